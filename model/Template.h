@@ -1,0 +1,120 @@
+// The in-memory template: three information strings and a tree of sections and
+// parameters held as a sequence of item lists. List 0 holds the top-level items;
+// an item with children names, by index, the list that holds them.
+//
+// Standard C++ only: this library builds, fuzzes and benchmarks without Qt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Length-counted Windows-1251 bytes; every byte value, 0 included, is kept.
+using ByteString = std::string;
+
+// list index * 65536 + position; the first top-level item has address 0.
+using ItemAddress = std::uint32_t;
+
+enum ItemKind : std::uint8_t { Parameter = 0, Section = 1 };
+
+inline constexpr std::size_t MaxListCount = 65535;      // lists per template
+inline constexpr std::size_t MaxItemsPerList = 65535;   // items per list
+inline constexpr std::size_t MaxStringBytes = 65535;    // bytes per string
+
+constexpr std::uint16_t AddressList(ItemAddress a) { return static_cast<std::uint16_t>(a >> 16); }
+constexpr std::uint16_t AddressPosition(ItemAddress a) { return static_cast<std::uint16_t>(a & 0xFFFFu); }
+constexpr ItemAddress MakeAddress(std::uint32_t list, std::uint32_t position) {
+    return (list << 16) | (position & 0xFFFFu);
+}
+
+struct TemplateItem {
+    std::int32_t childList = 0;  // 0 = no children; readers use the low 16 bits
+    ByteString name;
+    ByteString text;
+    std::uint8_t kind = Section;
+    std::uint8_t choiceOne = 1;
+    std::uint8_t newLine = 0;
+    std::uint8_t tab = 0;
+
+    std::uint16_t ChildListIndex() const { return static_cast<std::uint16_t>(childList); }
+    bool operator==(const TemplateItem&) const = default;
+};
+
+using ItemList = std::vector<TemplateItem>;
+
+// What Load found and did. A file whose child-list links do not form a proper
+// tree is repaired on loading (see TemplateRepair.h); `repairs` then says what
+// was changed, so the editor can tell the user.
+struct LoadReport {
+    bool ok = false;                    // signature matched and everything announced was read
+    std::string error;                  // why ok is false (empty when ok)
+    std::size_t errorOffset = 0;        // byte offset where reading failed
+    std::vector<std::string> repairs;   // one line per repaired defect, empty for a sound file
+    bool Repaired() const { return !repairs.empty(); }
+};
+
+class Template {
+public:
+    Template() = default;
+    Template(const Template&) = default;
+    Template& operator=(const Template&) = default;
+    Template(Template&&) noexcept = default;
+    Template& operator=(Template&&) noexcept = default;
+    virtual ~Template();
+
+    ByteString author;
+    ByteString organization;
+    ByteString date;
+
+    std::size_t ListCount() const { return m_lists.size(); }
+    // Number of items in `list`; 0 for a list that does not exist.
+    std::size_t ItemCount(std::size_t list) const;
+    // The item at `address`, or nullptr when the list or the position does not exist.
+    TemplateItem* ItemAt(ItemAddress address);
+    const TemplateItem* ItemAt(ItemAddress address) const;
+
+    // Creates one default item of `kind` as the next sibling of, or as the last child
+    // of, the item at `address`. False (and nothing written) when the address is
+    // invalid, the target list already holds MaxItemsPerList items, or a child list
+    // would have to be created while MaxListCount lists exist.
+    bool InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
+                    ItemAddress& newAddress, bool& siblingsShifted);
+    // Removes the item with its whole subtree; false when the list or position is invalid.
+    bool DeleteItem(ItemAddress address);
+    // Removes list `list` and every list below its items, renumbering child links
+    // in one pass over the template. False when the index is invalid.
+    bool DeleteList(std::uint16_t list);
+    // Assigns the five editable fields; false when the address is invalid.
+    bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
+                           std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab);
+    void ClearLists() { m_lists.clear(); }
+    // Expects a template without lists: list 0 with one section "Новый раздел".
+    void AddInitialSection();
+
+    // Direct access for the file and clipboard formats, tests and tools.
+    const std::vector<ItemList>& Lists() const { return m_lists; }
+    std::vector<ItemList>& MutableLists() { return m_lists; }
+
+    // Template file (.tlv). Save writes to a temporary file beside the target and
+    // replaces the target only when everything was written; on failure the old
+    // file stays whole. `error` receives the reason when it is given.
+    bool Save(const std::string& path, std::string* error = nullptr) const;
+    // Expects a template without lists (ClearLists first).
+    bool Load(const std::string& path, LoadReport* report = nullptr);
+
+    // The same format on memory buffers. SaveToBytes fails (out untouched) when a
+    // count or a string length does not fit 16 bits.
+    bool SaveToBytes(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
+    bool LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report = nullptr);
+
+    bool operator==(const Template& other) const;
+
+private:
+    std::vector<ItemList> m_lists;
+};
+
+// "Новый раздел" and "Новый параметр" in Windows-1251.
+extern const ByteString kNewSectionName;
+extern const ByteString kNewParameterText;

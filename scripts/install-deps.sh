@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, only those missing.
+# Extra package names may be passed as arguments (scripts/fuzz.sh adds clang).
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config          # compiler and build system
+  qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and the GL headers Qt's CMake files ask for)
+  libx11-dev                                # lock-key state from the X server
+  nlohmann-json3-dev                        # JSON for talver-tool
+  libgtest-dev libgmock-dev                 # unit tests
+  libbenchmark-dev                          # benchmarks
+  xvfb xauth xdotool                        # headless X server and real key input for end-to-end tests
+  fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
+  "$@"
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
