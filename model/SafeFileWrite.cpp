@@ -1,0 +1,275 @@
+#include "model/SafeFileWrite.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void SetError(std::string* error, const std::string& what, int code) {
+    if (error == nullptr) return;
+    *error = what;
+    if (code != 0) {
+        *error += ": ";
+        *error += std::strerror(code);
+    }
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that writing to `path` would change. realpath resolves an existing
+// target; a link whose target does not exist yet is followed by hand, so that the
+// save creates the target instead of turning the link into a plain file.
+bool ResolveTarget(const std::string& path, std::string& target, std::string* error) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+        return true;
+    }
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            SetError(error, "cannot read the link " + target, errno);
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        target = (!link.empty() && link[0] == '/') ? link : DirectoryOf(target) + "/" + link;
+    }
+    SetError(error, "too many symbolic links in " + path, ELOOP);
+    return false;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t PermissionsForNewFile() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+    std::string target;
+    if (!ResolveTarget(path, target, error)) return false;
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            SetError(error, target + " is a directory", EISDIR);
+            return false;
+        }
+        // access() lets the superuser write anything; a file without any write
+        // bit is still meant to be read-only, so it is refused for everybody.
+        if (::access(target.c_str(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            SetError(error, target + " is read-only", EACCES);
+            return false;
+        }
+    }
+
+    const std::string directory = DirectoryOf(target);
+    std::string temp = directory + "/." + NameOf(target) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        SetError(error, "cannot create a temporary file in " + directory, errno);
+        return false;
+    }
+
+    const auto fail = [&](const std::string& what, int code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        SetError(error, what, code);
+        return false;
+    };
+    if (!WriteAll(fd, bytes)) return fail("cannot write " + temp, errno);
+    if (::fsync(fd) != 0) return fail("cannot flush " + temp, errno);
+    const mode_t mode = exists ? (old.st_mode & 07777) : PermissionsForNewFile();
+    if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + temp, errno);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Keeping the owner only works with the right privileges; a file that
+        // changes hands on save is the lesser evil than a refused save.
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        SetError(error, "cannot close " + temp, code);
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        SetError(error, "cannot replace " + target, code);
+        return false;
+    }
+    // The new name must reach the disk as well; the content is already in place,
+    // so a directory that cannot be synced does not make the save a failure.
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        SetError(error, "cannot open " + path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        SetError(error, "cannot read " + path, code);
+        return false;
+    }
+    // The size is only a hint: the file may change while it is read.
+    bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            SetError(error, "cannot read " + path, code);
+            return false;
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return true;
+}
+
+#else  // _WIN32
+
+namespace {
+
+std::string LastErrorText(const std::string& what) {
+    return what + " (error " + std::to_string(::GetLastError()) + ")";
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = fs::u8path(path);
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    const std::wstring wideTarget = target.wstring();
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetError(error, path + " is read-only", EACCES);
+        return false;
+    }
+    fs::path directory = target.parent_path();
+    if (directory.empty()) directory = L".";
+    wchar_t temp[MAX_PATH + 1];
+    if (::GetTempFileNameW(directory.wstring().c_str(), L"tlv", 0, temp) == 0) {
+        if (error) *error = LastErrorText("cannot create a temporary file");
+        return false;
+    }
+    HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ::DeleteFileW(temp);
+        if (error) *error = LastErrorText("cannot open the temporary file");
+        return false;
+    }
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        ok = ::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+        done += written;
+    }
+    ok = ok && ::FlushFileBuffers(file);
+    ok = ::CloseHandle(file) && ok;
+    if (ok) {
+        ok = exists ? ::ReplaceFileW(wideTarget.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                     nullptr, nullptr) != 0
+                    : ::MoveFileExW(temp, wideTarget.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    if (!ok) {
+        if (error) *error = LastErrorText("cannot write " + path);
+        ::DeleteFileW(temp);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::FILE* f = ::_wfopen(std::filesystem::u8path(path).wstring().c_str(), L"rb");
+    if (f == nullptr) {
+        SetError(error, "cannot open " + path, errno);
+        return false;
+    }
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) SetError(error, "cannot read " + path, EIO);
+    return ok;
+}
+
+#endif

@@ -1,0 +1,175 @@
+#include "model/Template.h"
+
+#include <utility>
+
+// "Новый раздел" and "Новый параметр", spelled as Windows-1251 bytes so that the
+// source file's own encoding cannot change them.
+const ByteString kNewSectionName = "\xCD\xEE\xE2\xFB\xE9\x20\xF0\xE0\xE7\xE4\xE5\xEB";
+const ByteString kNewParameterText = "\xCD\xEE\xE2\xFB\xE9\x20\xEF\xE0\xF0\xE0\xEC\xE5\xF2\xF0";
+
+namespace {
+
+// The lists that hang below `start`, `start` included, each at most once: a
+// damaged template may name a list twice or loop back, and neither may make the
+// removal run forever. `keep` is never collected, so that the list holding the
+// item being deleted survives whatever its subtree's links say.
+std::vector<bool> CollectSubtreeLists(const std::vector<ItemList>& lists, std::size_t start,
+                                      std::size_t keep) {
+    std::vector<bool> removed(lists.size(), false);
+    std::vector<std::size_t> pending{start};
+    removed[start] = true;
+    while (!pending.empty()) {
+        const std::size_t list = pending.back();
+        pending.pop_back();
+        for (const TemplateItem& item : lists[list]) {
+            const std::size_t child = item.ChildListIndex();
+            if (child == 0 || child >= lists.size() || child == keep || removed[child]) continue;
+            removed[child] = true;
+            pending.push_back(child);
+        }
+    }
+    return removed;
+}
+
+// Removes the marked lists in one compaction and shifts every remaining link by
+// the number of removed lists below it. Applying the removals one list at a time
+// and decrementing every link greater than the removed index gives exactly this
+// result, at the cost of one pass over the template per list. A link that names
+// a removed list itself (the parent of the top removed list) keeps its value.
+void RemoveLists(std::vector<ItemList>& lists, const std::vector<bool>& removed) {
+    std::vector<std::uint32_t> removedBelow(lists.size() + 1, 0);
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (removed[i]) continue;
+        if (kept != i) lists[kept] = std::move(lists[i]);
+        ++kept;
+    }
+    lists.resize(kept);
+
+    const std::size_t oldCount = removedBelow.size() - 1;
+    if (removedBelow[oldCount] == 0) return;
+    for (ItemList& list : lists) {
+        for (TemplateItem& item : list) {
+            const std::int32_t v = item.childList;
+            if (v <= 0) continue;
+            const std::size_t below = static_cast<std::size_t>(v) <= oldCount
+                                          ? removedBelow[static_cast<std::size_t>(v)]
+                                          : removedBelow[oldCount];
+            item.childList = v - static_cast<std::int32_t>(below);
+        }
+    }
+}
+
+}  // namespace
+
+Template::~Template() = default;
+
+std::size_t Template::ItemCount(std::size_t list) const {
+    return list < m_lists.size() ? m_lists[list].size() : 0;
+}
+
+TemplateItem* Template::ItemAt(ItemAddress address) {
+    return const_cast<TemplateItem*>(std::as_const(*this).ItemAt(address));
+}
+
+const TemplateItem* Template::ItemAt(ItemAddress address) const {
+    const std::size_t list = AddressList(address);
+    const std::size_t position = AddressPosition(address);
+    if (list >= m_lists.size() || position >= m_lists[list].size()) return nullptr;
+    return &m_lists[list][position];
+}
+
+bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
+                          ItemAddress& newAddress, bool& siblingsShifted) {
+    const std::size_t list = AddressList(address);
+    const std::size_t position = AddressPosition(address);
+    if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
+
+    TemplateItem fresh;
+    fresh.kind = kind;
+    if (kind != 0)
+        fresh.name = kNewSectionName;
+    else
+        fresh.text = kNewParameterText;
+
+    if (asChild) {
+        std::size_t child = m_lists[list][position].ChildListIndex();
+        if (child == 0) {
+            if (m_lists.size() >= MaxListCount) return false;
+        } else if (child >= m_lists.size() || m_lists[child].size() >= MaxItemsPerList) {
+            // A link to a missing list only exists in an unrepaired damaged template.
+            return false;
+        }
+        if (child == 0) {
+            m_lists.emplace_back();
+            child = m_lists.size() - 1;
+            // emplace_back may have moved the lists: look the parent up again.
+            m_lists[list][position].childList = static_cast<std::int32_t>(child);
+        }
+        const std::size_t at = m_lists[child].size();
+        m_lists[child].push_back(std::move(fresh));
+        newAddress = MakeAddress(static_cast<std::uint32_t>(child), static_cast<std::uint32_t>(at));
+        return true;
+    }
+
+    ItemList& siblings = m_lists[list];
+    if (siblings.size() >= MaxItemsPerList) return false;
+    const std::size_t at = position + 1;
+    if (at < siblings.size()) siblingsShifted = true;
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(fresh));
+    newAddress = MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(at));
+    return true;
+}
+
+bool Template::DeleteItem(ItemAddress address) {
+    std::size_t list = AddressList(address);
+    const std::size_t position = AddressPosition(address);
+    if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
+
+    const std::size_t child = m_lists[list][position].ChildListIndex();
+    if (child != 0 && child < m_lists.size() && child != list) {
+        const std::vector<bool> removed = CollectSubtreeLists(m_lists, child, list);
+        // In a sound template every removed list lies above `list`; a damaged one
+        // may link downwards, and then the item's list moves down with the rest.
+        std::size_t removedBelowList = 0;
+        for (std::size_t i = 0; i < list; ++i) removedBelowList += removed[i] ? 1 : 0;
+        RemoveLists(m_lists, removed);
+        list -= removedBelowList;
+    }
+    ItemList& items = m_lists[list];
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+    return true;
+}
+
+bool Template::DeleteList(std::uint16_t list) {
+    if (list >= m_lists.size()) return false;
+    RemoveLists(m_lists, CollectSubtreeLists(m_lists, list, m_lists.size()));
+    return true;
+}
+
+bool Template::SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
+                                 std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab) {
+    TemplateItem* item = ItemAt(address);
+    if (item == nullptr) return false;
+    item->name = name;
+    item->text = text;
+    item->choiceOne = choiceOne;
+    item->newLine = newLine;
+    item->tab = tab;
+    return true;
+}
+
+void Template::AddInitialSection() {
+    TemplateItem section;
+    section.name = kNewSectionName;
+    m_lists.emplace_back();
+    m_lists.back().push_back(std::move(section));
+}
+
+bool Template::operator==(const Template& other) const {
+    return author == other.author && organization == other.organization && date == other.date &&
+           m_lists == other.m_lists;
+}

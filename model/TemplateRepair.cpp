@@ -1,0 +1,171 @@
+// Repair policy for the child-list links of a loaded template.
+//
+// The links are walked from list 0, depth first and without recursion, items in
+// list order. During the walk:
+//  - a childList with bits above the low 16 set is normalised to its low 16 bits,
+//    which are what every reader uses as the link;
+//  - a link is impossible, and dropped (childList = 0), when its target does not
+//    exist (>= ListCount), is list 0, or names a list that the walk has already
+//    claimed: a list named twice keeps its first owner in walk order, and a link
+//    back to a list on the current path (a cycle) is dropped the same way;
+//  - every other link claims its list, which is walked next.
+// After the walk, lists that nobody reached are removed: their items could never
+// be shown or reached. When some kept link names a list whose index is not above
+// its parent's list, the reached lists are renumbered into the order in which the
+// walk first reached them, which puts every child list above its parent's, as the
+// deletions require; otherwise the remaining lists keep their relative order.
+// Each change adds a line to the report; a sound template gets no line and no
+// change, so it saves back byte for byte.
+#include "model/TemplateRepair.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+constexpr std::uint32_t kUnclaimed = 0xFFFFFFFFu;
+
+std::string Where(std::size_t list, std::size_t position) {
+    return "list " + std::to_string(list) + ", item " + std::to_string(position);
+}
+
+std::string Hex(std::int32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s = "0x";
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 28; shift >= 0; shift -= 4) s += digits[(u >> shift) & 0xF];
+    return s;
+}
+
+struct Claim {
+    std::uint32_t list = kUnclaimed;  // the list holding the item that owns this list
+    std::uint32_t position = 0;
+};
+
+class LinkRepair {
+public:
+    LinkRepair(std::vector<ItemList>& lists, std::vector<std::string>& repairs)
+        : m_lists(lists), m_repairs(repairs), m_claims(lists.size()), m_onPath(lists.size(), false) {}
+
+    bool Run() {
+        Walk();
+        return Rebuild() || m_changed;
+    }
+
+private:
+    void Walk() {
+        struct Frame {
+            std::size_t list;
+            std::size_t next;
+        };
+        m_claims[0] = Claim{0, 0};
+        m_order.push_back(0);
+        m_onPath[0] = true;
+        std::vector<Frame> stack{{0, 0}};
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == m_lists[top.list].size()) {
+                m_onPath[top.list] = false;
+                stack.pop_back();
+                continue;
+            }
+            const std::size_t list = top.list;
+            const std::size_t position = top.next++;
+            const std::size_t child = CheckLink(list, position);
+            if (child == 0) continue;
+            m_claims[child] = Claim{static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(position)};
+            m_order.push_back(static_cast<std::uint32_t>(child));
+            if (child <= list) m_needsReorder = true;
+            m_onPath[child] = true;
+            stack.push_back(Frame{child, 0});  // `top` is not used after this
+        }
+    }
+
+    // The list the item's link may claim, or 0 after dropping an impossible link.
+    std::size_t CheckLink(std::size_t list, std::size_t position) {
+        TemplateItem& item = m_lists[list][position];
+        const std::int32_t value = item.childList;
+        if (value == 0) return 0;
+        const std::size_t child = item.ChildListIndex();
+        if (value < 0 || value > 0xFFFF) {
+            item.childList = static_cast<std::int32_t>(child);
+            Report(Where(list, position) + ": child list value " + Hex(value) +
+                   " has bits above the low 16 set, normalised to " + std::to_string(child));
+            if (child == 0) {
+                Report(Where(list, position) + ": child list 0 is the top-level list, link dropped");
+                return 0;
+            }
+        }
+        std::string reason;
+        if (child >= m_lists.size()) {
+            reason = "child list " + std::to_string(child) + " does not exist";
+        } else if (m_onPath[child]) {
+            reason = "child list " + std::to_string(child) + " leads back to its own ancestors (a cycle)";
+        } else if (m_claims[child].list != kUnclaimed) {
+            reason = "child list " + std::to_string(child) + " already belongs to " +
+                     Where(m_claims[child].list, m_claims[child].position);
+        } else {
+            return child;
+        }
+        item.childList = 0;
+        Report(Where(list, position) + ": " + reason + ", link dropped");
+        return 0;
+    }
+
+    // Drops the unreached lists and renumbers when needed; true when the list
+    // sequence changed.
+    bool Rebuild() {
+        const std::size_t count = m_lists.size();
+        std::size_t unreached = 0;
+        for (std::size_t l = 0; l < count; ++l) {
+            if (m_claims[l].list != kUnclaimed) continue;
+            ++unreached;
+            Report("list " + std::to_string(l) + " is not reached from the top level, removed with its " +
+                   std::to_string(m_lists[l].size()) + " items");
+        }
+        if (unreached == 0 && !m_needsReorder) return false;
+
+        std::vector<std::uint32_t> newIndex(count, kUnclaimed);
+        if (m_needsReorder) {
+            Report("lists renumbered into tree order, since a child list stood before its parent's list");
+            for (std::size_t k = 0; k < m_order.size(); ++k) newIndex[m_order[k]] = static_cast<std::uint32_t>(k);
+        } else {
+            std::uint32_t next = 0;
+            for (std::size_t l = 0; l < count; ++l)
+                if (m_claims[l].list != kUnclaimed) newIndex[l] = next++;
+        }
+
+        std::vector<ItemList> rebuilt(m_order.size());
+        for (std::size_t l = 0; l < count; ++l) {
+            if (newIndex[l] == kUnclaimed) continue;
+            ItemList& list = rebuilt[newIndex[l]];
+            list = std::move(m_lists[l]);
+            // Every link left in a reached list was checked by the walk and
+            // names a reached list.
+            for (TemplateItem& item : list)
+                if (item.childList != 0) item.childList = static_cast<std::int32_t>(newIndex[item.childList]);
+        }
+        m_lists = std::move(rebuilt);
+        return true;
+    }
+
+    void Report(std::string line) {
+        m_repairs.push_back(std::move(line));
+        m_changed = true;
+    }
+
+    std::vector<ItemList>& m_lists;
+    std::vector<std::string>& m_repairs;
+    std::vector<Claim> m_claims;
+    std::vector<bool> m_onPath;
+    std::vector<std::uint32_t> m_order;  // lists in the order the walk reached them
+    bool m_needsReorder = false;
+    bool m_changed = false;
+};
+
+}  // namespace
+
+bool RepairTemplate(Template& tmpl, std::vector<std::string>& repairs) {
+    if (tmpl.ListCount() == 0) return false;
+    return LinkRepair(tmpl.MutableLists(), repairs).Run();
+}
