@@ -1,0 +1,32 @@
+// Dialog template 100, the about box: every control with its id, kind, text and
+// rectangle in dialog units, in template order.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace res {
+
+enum class AboutControlKind { Icon, DefaultButton, Label, Link };
+
+struct AboutControl {
+    int id;  // 0 for the static controls without an id of their own
+    AboutControlKind kind;
+    QString text;
+    int x, y, w, h;
+};
+
+struct AboutTemplate {
+    int id;
+    QString caption;
+    QStringView fontFamily;
+    int fontPointSize;
+    int width, height;  // dialog units
+    std::vector<AboutControl> controls;
+};
+
+AboutTemplate AboutBoxTemplate();
+
+}  // namespace res

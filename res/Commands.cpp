@@ -1,0 +1,87 @@
+#include "res/Commands.h"
+
+#include "res/resource.h"
+
+#include <algorithm>
+
+namespace res {
+namespace {
+
+constexpr Command kCommands[] = {
+    {ID_FILE_NEW, u"&Новый\tCtrl+N", u"Ctrl+N", 1, 149,
+     u"Создать новый шаблон", u"Новый шаблон"},
+    {ID_FILE_OPEN, u"&Открыть\tCtrl+O", u"Ctrl+O", 2, 147,
+     u"Открыть шаблон", u"Открыть шаблон"},
+    {ID_FILE_SAVE, u"&Сохранить\tCtrl+S", u"Ctrl+S", 3, 150,
+     u"Сохранить новый шаблон", u"Сохранить шаблон"},
+    {ID_FILE_MRU_FILE1, u"Недавние файлы", u"", 0, 0, u"Открыть файл", u""},
+    {ID_APP_EXIT, u"&Выход", u"", 0, 0, u"", u""},
+    {ID_NEW_SECTION, u"&Раздел\tF2", u"F2", 5, 151,
+     u"Создать раздел", u"Создать раздел"},
+    {ID_NEW_PARAMETER, u"&Параметр", u"", 6, 152,
+     u"Создать параметр", u"Создать параметр"},
+    {ID_NEW_CHILD_SECTION, u"Ра&здел-потомок\tF3", u"F3", 8, 153,
+     u"Создать раздел-потомок", u"Создать раздел-потомок"},
+    {ID_NEW_CHILD_PARAMETER, u"Пара&метр-потомок\tF4", u"F4", 9, 154,
+     u"Создать параметр-потомок", u"Создать параметр-потомок"},
+    {ID_COPY_SECTION, u"&Копировать", u"", 11, 155,
+     u"Копировать раздел в буфер", u"Копировать раздел в буфер"},
+    {ID_PASTE_SECTION, u"&Вставить", u"", 12, 156,
+     u"Вставить раздел из буфера", u"Вставить раздел из буфера"},
+    {ID_DELETE_ITEM, u"&Удалить", u"", 14, 157,
+     u"Удалить раздел или параметр", u"Удалить раздел"},
+    {ID_VIEW_TOOLBAR, u"Панель &инструментов", u"", 0, 0, u"", u""},
+    {ID_VIEW_STATUS_BAR, u"Панель &состояния", u"", 0, 0, u"", u""},
+    {ID_APP_ABOUT, u"&О программе", u"", 16, 148, u"О программе", u"О программе"},
+};
+
+constexpr int kFileMenu[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
+                             ID_FILE_MRU_FILE1, ID_SEPARATOR, ID_APP_EXIT};
+constexpr int kCreateMenu[] = {ID_NEW_SECTION, ID_NEW_PARAMETER, ID_SEPARATOR,
+                               ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,
+                               ID_COPY_SECTION, ID_PASTE_SECTION, ID_SEPARATOR,
+                               ID_DELETE_ITEM};
+constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr int kHelpMenu[] = {ID_APP_ABOUT};
+
+constexpr MenuPopup kMainMenu[] = {
+    {u"&Файл", kFileMenu},
+    {u"&Создать", kCreateMenu},
+    {u"&Вид", kViewMenu},
+    {u"&Помощь", kHelpMenu},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+const Command* FindCommand(int id) {
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                 [id](const Command& c) { return c.id == id; });
+    return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+std::span<const MenuPopup> MainMenu() { return kMainMenu; }
+
+std::array<int, kToolbarSlotCount> ToolbarSlots() {
+    std::array<int, kToolbarSlotCount> layout{};  // unset slots are separators
+    for (const Command& c : kCommands)
+        if (c.toolbarSlot > 0) layout[static_cast<std::size_t>(c.toolbarSlot - 1)] = c.id;
+    return layout;
+}
+
+std::array<int, kToolbarImageCount> ToolbarCommands() {
+    std::array<int, kToolbarImageCount> commands{};
+    std::size_t n = 0;
+    for (int id : ToolbarSlots())
+        if (id != ID_SEPARATOR && n < commands.size()) commands[n++] = id;
+    return commands;
+}
+
+int ToolbarImageIndex(int commandId) {
+    const auto commands = ToolbarCommands();
+    const auto it = std::find(commands.begin(), commands.end(), commandId);
+    return it == commands.end() ? -1 : static_cast<int>(it - commands.begin());
+}
+
+}  // namespace res

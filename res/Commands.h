@@ -1,0 +1,46 @@
+// The command table: every command's menu entry, accelerator, toolbar slot,
+// menu image, status prompt and tooltip, written once. The menu bar, the
+// accelerators, the toolbar, the status prompts, the tooltips and the toolbar
+// customization all read it.
+#pragma once
+
+#include <QStringView>
+
+#include <array>
+#include <span>
+
+namespace res {
+
+struct Command {
+    int id;
+    QStringView menuText;     // ampersand marks the mnemonic; "\t" precedes the accelerator label
+    QStringView accelerator;  // portable key sequence text, empty for none
+    int toolbarSlot;          // 1..16 across the toolbar, separators included; 0 = no button
+    int menuImage;            // bitmap id 147..157, 0 = none
+    QStringView prompt;       // status-bar prompt, empty for none
+    QStringView tooltip;      // toolbar tooltip, empty for none
+};
+
+std::span<const Command> Commands();
+// nullptr for an id that is not in the table.
+const Command* FindCommand(int id);
+
+// One popup of the main menu; a 0 in `items` is a separator.
+struct MenuPopup {
+    QStringView title;
+    std::span<const int> items;
+};
+std::span<const MenuPopup> MainMenu();
+
+inline constexpr int kToolbarSlotCount = 16;
+// Slot n-1 holds the command of slot n, 0 for a separator.
+std::array<int, kToolbarSlotCount> ToolbarSlots();
+
+inline constexpr int kToolbarImageCount = 11;
+// The commands with toolbar buttons in image order: command n shows toolbar
+// image n. The toolbar customization offers exactly these.
+std::array<int, kToolbarImageCount> ToolbarCommands();
+// Index into the toolbar strip for a command, -1 when it has no button.
+int ToolbarImageIndex(int commandId);
+
+}  // namespace res
