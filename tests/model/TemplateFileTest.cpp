@@ -1,0 +1,234 @@
+#include "ModelTestSupport.h"
+#include "model/Template.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using modeltest::Bytes;
+using modeltest::SaveBytes;
+
+namespace {
+
+const std::vector<std::uint8_t> kExample1 = Bytes({
+    0xD0, 0x03, 0x00, 0x61, 0x62, 0x63, 0x03, 0x00, 0x64, 0x65, 0x66, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x0C, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xF0,
+    0xE0, 0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00});
+
+const std::vector<std::uint8_t> kExample2 = Bytes({
+    0xD0, 0x03, 0x00, 0x61, 0x62, 0x63, 0x03, 0x00, 0x64, 0x65, 0x66, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x0C, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xF0,
+    0xE0, 0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0x0E, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xEF, 0xE0, 0xF0, 0xE0, 0xEC, 0xE5, 0xF2,
+    0xF0});
+
+Template Example1() {
+    Template t;
+    t.author = "abc";
+    t.organization = "def";
+    t.AddInitialSection();
+    return t;
+}
+
+Template Example2() {
+    Template t = Example1();
+    ItemAddress created = 0;
+    bool shifted = false;
+    EXPECT_TRUE(t.InsertItem(0, true, Parameter, created, shifted));
+    return t;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/talver-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string dir;
+};
+
+using TemplateFile = TempDir;
+
+}  // namespace
+
+TEST(TemplateBytes, WorkedExamplesByteForByte) {
+    EXPECT_EQ(SaveBytes(Example1()), kExample1);
+    EXPECT_EQ(SaveBytes(Example2()), kExample2);
+    Template loaded;
+    LoadReport report;
+    ASSERT_TRUE(loaded.LoadFromBytes(kExample2, &report));
+    EXPECT_TRUE(report.ok);
+    EXPECT_TRUE(report.repairs.empty());
+    EXPECT_EQ(loaded, Example2());
+}
+
+TEST(TemplateBytes, UnusualValuesSurviveLoadAndSave) {
+    Template t;
+    t.author = std::string("\0a\0", 3);
+    t.date = std::string(1, '\0');
+    t.MutableLists().resize(1);
+    t.MutableLists()[0].push_back(TemplateItem{0, std::string("x\0y", 3), std::string(1, '\xFF'), 7, 2, 255, 9});
+    const std::vector<std::uint8_t> saved = SaveBytes(t);
+    Template loaded;
+    LoadReport report;
+    ASSERT_TRUE(loaded.LoadFromBytes(saved, &report));
+    EXPECT_TRUE(report.repairs.empty());
+    EXPECT_EQ(loaded, t);
+    EXPECT_EQ(SaveBytes(loaded), saved);
+}
+
+TEST(TemplateBytes, RandomTemplatesRoundTrip) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 200; ++round) {
+        const Template t = modeltest::RandomTemplate(rng, rng() % 300);
+        const std::vector<std::uint8_t> saved = SaveBytes(t);
+        Template loaded;
+        LoadReport report;
+        ASSERT_TRUE(loaded.LoadFromBytes(saved, &report)) << report.error;
+        ASSERT_TRUE(report.repairs.empty()) << report.repairs.front();
+        ASSERT_EQ(loaded, t) << "round " << round;
+        ASSERT_EQ(SaveBytes(loaded), saved);
+    }
+}
+
+TEST(TemplateBytes, NoListsIsSignatureStringsAndCountZero) {
+    Template t;
+    t.author = "a";
+    EXPECT_EQ(SaveBytes(t), Bytes({0xD0, 1, 0, 'a', 0, 0, 0, 0, 0, 0}));
+    Template loaded;
+    EXPECT_TRUE(loaded.LoadFromBytes(SaveBytes(t)));
+    EXPECT_EQ(loaded.ListCount(), 0u);
+    EXPECT_EQ(loaded.author, "a");
+}
+
+TEST(TemplateBytes, BytesAfterTheLastRecordAreIgnored) {
+    std::vector<std::uint8_t> bytes = kExample1;
+    bytes.insert(bytes.end(), {0xD0, 0xFF, 0xFF, 0x12});
+    Template loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes));
+    EXPECT_EQ(loaded, Example1());
+}
+
+// A file that does not begin with the signature changes nothing, not even the
+// information strings.
+TEST(TemplateBytes, MissingSignatureLeavesTheTemplateAlone) {
+    for (const auto& bytes : {Bytes({}), Bytes({0x00}), Bytes({0x00, 0x03, 0x00, 'a', 'b', 'c'})}) {
+        Template t;
+        t.author = "kept";
+        LoadReport report;
+        EXPECT_FALSE(t.LoadFromBytes(bytes, &report));
+        EXPECT_FALSE(report.ok);
+        EXPECT_FALSE(report.error.empty());
+        EXPECT_EQ(t.ListCount(), 0u);
+        EXPECT_EQ(t.author, "kept");
+    }
+}
+
+// A file cut anywhere loads what was read completely before the cut; a cut
+// string, item or list count is left out.
+TEST(TemplateBytes, TruncatedFilesKeepWhatWasReadCompletely) {
+    struct Case {
+        std::size_t length;
+        std::size_t lists;    // lists appended
+        std::size_t items0;   // items of list 0
+        const char* author;
+        std::size_t errorOffset;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "old", 1},    // right after the signature
+        {4, 0, 0, "old", 1},    // inside author
+        {6, 0, 0, "abc", 6},    // author read
+        {14, 0, 0, "abc", 13},  // inside the list count
+        {16, 1, 0, "abc", 15},  // inside the item count of list 0
+        {30, 1, 0, "abc", 25},  // inside the first item's name: the item is left out
+        {41, 2, 1, "abc", 41},  // list 1 appended, its item count missing
+        {45, 2, 1, "abc", 43},  // inside the item of list 1
+        {68, 2, 1, "abc", 53},  // one byte short of the last text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Template t;
+        t.author = "old";
+        LoadReport report;
+        EXPECT_FALSE(t.LoadFromBytes(std::span(kExample2).first(c.length), &report));
+        EXPECT_FALSE(report.ok);
+        EXPECT_FALSE(report.error.empty());
+        EXPECT_EQ(report.errorOffset, c.errorOffset);
+        EXPECT_EQ(t.ListCount(), c.lists);
+        EXPECT_EQ(t.ItemCount(0), c.items0);
+        EXPECT_EQ(t.author, c.author);
+        // The partial template is safe to save and to edit.
+        std::vector<std::uint8_t> out;
+        EXPECT_TRUE(t.SaveToBytes(out));
+    }
+}
+
+TEST(TemplateBytes, CountsAndLengthsBeyond16BitsAreNotSaved) {
+    std::vector<Template> tooBig(4, Example1());
+    tooBig[0].date.assign(65536, 'd');
+    tooBig[1].MutableLists()[0][0].text.assign(65536, 't');
+    tooBig[2].MutableLists()[0].resize(65536);
+    tooBig[3].MutableLists().resize(65536);
+    for (const Template& t : tooBig) {
+        std::vector<std::uint8_t> out{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(t.SaveToBytes(out, &error));
+        EXPECT_EQ(out, Bytes({1, 2, 3}));
+        EXPECT_FALSE(error.empty());
+    }
+    // The limits themselves still fit.
+    Template t = Example1();
+    t.date.assign(65535, 'd');
+    t.MutableLists()[0].resize(65535);
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(t.SaveToBytes(out));
+}
+
+TEST_F(TemplateFile, SaveAndLoadThroughAFile) {
+    const std::string path = dir + "/t.tlv";
+    ASSERT_TRUE(Example2().Save(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> onDisk((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(onDisk, kExample2);
+
+    Template loaded;
+    LoadReport report;
+    ASSERT_TRUE(loaded.Load(path, &report));
+    EXPECT_EQ(loaded, Example2());
+}
+
+TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
+    const std::string paths[] = {dir + "/missing.tlv", Write("empty.tlv", {}), Write("zero.tlv", Bytes({0})),
+                                 Write("short.tlv", Bytes({0xD0})), dir};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Template t;
+        LoadReport report;
+        EXPECT_FALSE(t.Load(path, &report));
+        EXPECT_FALSE(report.error.empty());
+        EXPECT_EQ(t.ListCount(), 0u);
+    }
+}
+
+TEST_F(TemplateFile, TooBigTemplateWritesNothing) {
+    const std::string path = Write("old.tlv", kExample1);
+    Template t = Example1();
+    t.author.assign(70000, 'a');
+    std::string error;
+    EXPECT_FALSE(t.Save(path, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(t.Save(dir + "/new.tlv"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.tlv"));
+    EXPECT_EQ(std::filesystem::file_size(path), kExample1.size());
+}
