@@ -1,0 +1,309 @@
+#include "tree/TemplateTree.h"
+
+#include "model/TemplateWalk.h"
+#include "tree/ItemRules.h"
+
+#include <QMouseEvent>
+
+#include <limits>
+
+namespace {
+
+bool IsImageIndex(int i) {
+    return i >= 0 && i <= std::numeric_limits<std::uint8_t>::max();
+}
+
+}  // namespace
+
+CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
+    : QTreeView(parent), m_tmpl(tmpl), m_host(host), m_model(new TreeItemModel(tmpl, this)) {
+    setModel(m_model);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);      // buttons and lines at the top level as well
+    setUniformRowHeights(true);    // only the visible rows are ever measured
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Dropped files are the frame's business; the tree lets them pass to it.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    setMouseTracking(true);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    connect(this, &QTreeView::collapsed, this, &CTemplateTree::OnCollapsed);
+}
+
+CTemplateTree::~CTemplateTree() = default;
+
+// ---- Tree-view operations
+
+HTREEITEM CTemplateTree::InsertItem(HTREEITEM parent, HTREEITEM insertAfter, const TreeLabel& label,
+                                    int image, int selectedImage) {
+    const TreeNodes& nodes = m_model->Nodes();
+    if (parent && !IsItem(parent)) return {};
+    if (!IsImageIndex(image) || !IsImageIndex(selectedImage)) return {};
+    std::uint32_t row;
+    if (insertAfter == kInsertFirst) {
+        row = 0;
+    } else if (insertAfter == kInsertLast) {
+        row = static_cast<std::uint32_t>(nodes.Children(parent.node).size());
+    } else if (IsItem(insertAfter) && nodes.Parent(insertAfter.node) == parent.node) {
+        row = nodes.Row(insertAfter.node) + 1;
+    } else {
+        return {};
+    }
+    const TreeNodes::NodeId node = m_model->InsertNode(parent.node, row, 0, static_cast<std::uint8_t>(image),
+                                                       static_cast<std::uint8_t>(selectedImage));
+    if (node == TreeNodes::kRoot) return {};
+    if (label.text) m_model->SetFixedLabel(node, *label.text);
+    return HTREEITEM{node};
+}
+
+bool CTemplateTree::SetItemData(HTREEITEM item, ItemAddress data) {
+    if (!IsItem(item)) return false;
+    m_model->SetData(item.node, data);
+    return true;
+}
+
+ItemAddress CTemplateTree::GetItemData(HTREEITEM item) const {
+    return IsItem(item) ? m_model->Nodes().Data(item.node) : 0;
+}
+
+bool CTemplateTree::SetItemText(HTREEITEM item, const TreeLabel& label) {
+    if (!IsItem(item)) return false;
+    if (label.text)
+        m_model->SetFixedLabel(item.node, *label.text);
+    else
+        m_model->UseDerivedLabel(item.node);
+    return true;
+}
+
+ByteString CTemplateTree::GetItemText(HTREEITEM item) const {
+    return m_model->Label(item.node);
+}
+
+bool CTemplateTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+    if (!IsItem(item) || !IsImageIndex(image) || !IsImageIndex(selectedImage)) return false;
+    m_model->SetImages(item.node, static_cast<std::uint8_t>(image), static_cast<std::uint8_t>(selectedImage));
+    return true;
+}
+
+bool CTemplateTree::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+    if (!IsItem(item)) return false;
+    image = m_model->Nodes().Image(item.node);
+    selectedImage = m_model->Nodes().SelectedImage(item.node);
+    return true;
+}
+
+HTREEITEM CTemplateTree::GetSelectedItem() const {
+    return ItemFromIndex(currentIndex());
+}
+
+HTREEITEM CTemplateTree::GetParentItem(HTREEITEM item) const {
+    return IsItem(item) ? HTREEITEM{m_model->Nodes().Parent(item.node)} : HTREEITEM{};
+}
+
+HTREEITEM CTemplateTree::GetChildItem(HTREEITEM item) const {
+    if (item && !IsItem(item)) return {};
+    const auto children = m_model->Nodes().Children(item.node);
+    return children.empty() ? HTREEITEM{} : HTREEITEM{children.front()};
+}
+
+HTREEITEM CTemplateTree::GetNextSiblingItem(HTREEITEM item) const {
+    if (!IsItem(item)) return {};
+    const TreeNodes& nodes = m_model->Nodes();
+    const auto siblings = nodes.Children(nodes.Parent(item.node));
+    const std::size_t next = nodes.Row(item.node) + std::size_t{1};
+    return next < siblings.size() ? HTREEITEM{siblings[next]} : HTREEITEM{};
+}
+
+HTREEITEM CTemplateTree::GetPrevSiblingItem(HTREEITEM item) const {
+    if (!IsItem(item)) return {};
+    const TreeNodes& nodes = m_model->Nodes();
+    const std::uint32_t row = nodes.Row(item.node);
+    return row == 0 ? HTREEITEM{} : HTREEITEM{nodes.Children(nodes.Parent(item.node))[row - 1]};
+}
+
+HTREEITEM CTemplateTree::GetRootItem() const {
+    return GetChildItem({});
+}
+
+void CTemplateTree::OpenAncestors(HTREEITEM item) {
+    std::vector<QModelIndex> closed;
+    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p)) {
+        const QModelIndex index = IndexOf(p);
+        if (!isExpanded(index)) closed.push_back(index);
+    }
+    // With a layout pending, expanding only records the state; the one layout
+    // afterwards costs the visible rows instead of one pass per opened level.
+    if (closed.size() > 1) scheduleDelayedItemsLayout();
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) expand(*it);
+}
+
+bool CTemplateTree::SelectItem(HTREEITEM item) {
+    if (!item) {
+        setCurrentIndex({});
+        return true;
+    }
+    if (!IsItem(item)) return false;
+    OpenAncestors(item);
+    setCurrentIndex(IndexOf(item));
+    return true;
+}
+
+bool CTemplateTree::DeleteItem(HTREEITEM item) {
+    if (!IsItem(item)) return false;
+    const HTREEITEM selected = GetSelectedItem();
+    if (selected == item || m_model->Nodes().IsAncestor(item.node, selected.node)) {
+        // Moved here, before anything is removed, so the report comes while every
+        // remaining item's data still agrees with the template.
+        HTREEITEM next = GetNextSiblingItem(item);
+        if (!next) next = GetPrevSiblingItem(item);
+        if (!next) next = GetParentItem(item);
+        SelectItem(next);
+    }
+    m_model->RemoveNode(item.node);
+    return true;
+}
+
+bool CTemplateTree::DeleteAllItems() {
+    m_model->Clear();
+    return true;
+}
+
+bool CTemplateTree::ItemHasChildren(HTREEITEM item) const {
+    return IsItem(item) && !m_model->Nodes().Children(item.node).empty();
+}
+
+bool CTemplateTree::IsExpanded(HTREEITEM item) const {
+    return IsItem(item) && isExpanded(IndexOf(item));
+}
+
+bool CTemplateTree::Expand(HTREEITEM item, bool open) {
+    if (!IsItem(item)) return false;
+    setExpanded(IndexOf(item), open);
+    return true;
+}
+
+std::size_t CTemplateTree::GetCount() const {
+    return m_model->Nodes().ItemCount();
+}
+
+void CTemplateTree::SetImageList(std::vector<QPixmap> images) {
+    if (!images.empty()) setIconSize(images.front().size());
+    m_model->SetImageList(std::move(images));
+}
+
+const std::vector<QPixmap>& CTemplateTree::GetImageList() const {
+    return m_model->ImageList();
+}
+
+QModelIndex CTemplateTree::IndexOf(HTREEITEM item) const {
+    return m_model->IndexOf(item.node);
+}
+
+HTREEITEM CTemplateTree::ItemFromIndex(const QModelIndex& index) const {
+    const TreeNodes::NodeId node = m_model->NodeOf(index);
+    return IsItem(HTREEITEM{node}) ? HTREEITEM{node} : HTREEITEM{};
+}
+
+// ---- The tree of the template
+
+void CTemplateTree::RebuildTree() {
+    if (m_tmpl.ListCount() == 0) return;
+    std::size_t items = 0;
+    for (const ItemList& list : m_tmpl.Lists()) items += list.size();
+
+    TreeItemModel::TopLevelAppend append(*m_model, m_tmpl.ItemCount(0), items);
+    // The tree item last added at each depth: the walk is pre-order, so the parent
+    // of an item at depth d is the one last added at depth d - 1.
+    std::vector<TreeNodes::NodeId> lastAtDepth;
+    VisitList(m_tmpl, 0, [&](ItemAddress address, const TemplateItem& item, std::size_t depth) {
+        const TreeNodes::NodeId parent = depth == 0 ? TreeNodes::kRoot : lastAtDepth[depth - 1];
+        const std::uint8_t image = ImageIndexFor(item.kind, item.choiceOne);
+        const TreeNodes::NodeId node = append.Append(parent, address, image, static_cast<std::uint8_t>(image + 1));
+        if (lastAtDepth.size() <= depth) lastAtDepth.resize(depth + 1);
+        lastAtDepth[depth] = node;
+        if (const std::uint16_t child = item.ChildListIndex(); child != 0)
+            if (const std::size_t children = m_tmpl.ItemCount(child); children != 0)
+                append.ReserveChildren(node, children);
+    });
+}
+
+void CTemplateTree::RenumberChildren(HTREEITEM parent) {
+    if (parent && !IsItem(parent)) return;
+    TreeItemModel::DataBatch batch(*m_model, parent.node);
+    std::uint32_t position = 0;
+    for (HTREEITEM child = GetChildItem(parent); child; child = GetNextSiblingItem(child), ++position) {
+        const ItemAddress old = m_model->Nodes().Data(child.node);
+        batch.Set(child.node, MakeAddress(AddressList(old), position));
+    }
+}
+
+void CTemplateTree::GetResultPath(HTREEITEM item, ByteString& path) const {
+    path.clear();
+    // Top-down order is wanted, the parent links run bottom-up: gather, then join.
+    std::vector<const ByteString*> texts;
+    std::size_t length = 0;
+    for (HTREEITEM t = IsItem(item) ? item : HTREEITEM{}; t; t = GetParentItem(t)) {
+        if (const TemplateItem* it = m_tmpl.ItemAt(GetItemData(t))) {
+            texts.push_back(&it->text);
+            length += it->text.size();
+        }
+    }
+    path.reserve(length);
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) path += **it;
+}
+
+void CTemplateTree::OnSelChanged() {
+    const HTREEITEM selected = GetSelectedItem();
+    if (!selected || m_host == nullptr) return;
+    const TemplateItem* item = m_tmpl.ItemAt(GetItemData(selected));
+    if (item == nullptr) return;  // only a tree out of step with its template gets here
+    m_host->OnItemSelected(*item);
+    ByteString path;
+    GetResultPath(selected, path);
+    m_host->ShowResult(path);
+}
+
+// ---- View behaviour
+
+void CTemplateTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    // The selection follows at once, so the item reported is the one shown selected
+    // (a click moves the current item before the selection).
+    if (current.isValid())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->clearSelection();
+    OnSelChanged();
+}
+
+QItemSelectionModel::SelectionFlags CTemplateTree::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+    // There is always exactly the current item selected: no Ctrl-deselect, no
+    // selection on release or while dragging.
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    if (event && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove))
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+void CTemplateTree::mouseMoveEvent(QMouseEvent* event) {
+    // A drag that the user starts does nothing: neither moves items nor the selection.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CTemplateTree::startDrag(Qt::DropActions) {}
+
+void CTemplateTree::OnCollapsed(const QModelIndex& index) {
+    // As in the platform control, a selection hidden by collapsing moves to the
+    // item that was collapsed.
+    const HTREEITEM collapsed = ItemFromIndex(index);
+    if (collapsed && m_model->Nodes().IsAncestor(collapsed.node, GetSelectedItem().node)) SelectItem(collapsed);
+}

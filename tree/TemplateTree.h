@@ -1,0 +1,125 @@
+// The tree control of the tree pane. It mirrors the one Template: one tree item
+// per template item, each carrying the ItemAddress of its item as item data.
+//
+// Underneath it is a QTreeView over a compact model of our own (TreeItemModel):
+// a template of a million items costs some 25 bytes per item here, where a
+// QTreeWidget item costs about 500. Labels are not copied into the tree; each
+// item reads its label from the template through its item data.
+//
+// The selection is the view's current item, and the selection model always
+// follows it. OnSelChanged runs synchronously inside whatever moved it: a call
+// of SelectItem, the deletion of the selected item, a click or a key.
+#pragma once
+
+#include "model/Template.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeItemHandle.h"
+#include "tree/TreeItemModel.h"
+
+#include <QTreeView>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A tree item's label: by default the label rule applied to the template item
+// that the item data names (nothing is copied), or a text of the item's own.
+struct TreeLabel {
+    std::optional<ByteString> text;
+
+    static TreeLabel FromItem() { return {}; }
+    static TreeLabel Text(ByteString t) { return TreeLabel{std::move(t)}; }
+};
+
+class CTemplateTree : public QTreeView {
+    Q_OBJECT
+public:
+    // `host` may be null: then selection changes and result paths go nowhere.
+    CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent = nullptr);
+    ~CTemplateTree() override;
+
+    // ---- Tree-view operations. Handles that name no item are refused (false,
+    // none, 0 or an empty text), never undefined.
+
+    // Inserts under `parent` (kTreeRoot: the top level) at `insertAfter`: kInsertFirst,
+    // kInsertLast or a child of `parent`. The new item is collapsed, its data 0.
+    HTREEITEM InsertItem(HTREEITEM parent, HTREEITEM insertAfter, const TreeLabel& label, int image,
+                         int selectedImage);
+    bool SetItemData(HTREEITEM item, ItemAddress data);
+    ItemAddress GetItemData(HTREEITEM item) const;
+    bool SetItemText(HTREEITEM item, const TreeLabel& label);
+    ByteString GetItemText(HTREEITEM item) const;
+    bool SetItemImage(HTREEITEM item, int image, int selectedImage);
+    bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    HTREEITEM GetSelectedItem() const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;
+    // The first child; for none, the first top-level item.
+    HTREEITEM GetChildItem(HTREEITEM item) const;
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetRootItem() const;
+    // Opens the item's collapsed ancestors, then makes it the selection. None clears it.
+    bool SelectItem(HTREEITEM item);
+    // Removes the item with its subtree. When the selection lies in it, the selection
+    // first moves to the next sibling, else the previous one, else the parent (none
+    // for an only top-level item), and that change is reported before anything is removed.
+    bool DeleteItem(HTREEITEM item);
+    // Removes everything without selecting anything on the way; no change is reported.
+    bool DeleteAllItems();
+    bool ItemHasChildren(HTREEITEM item) const;
+    bool IsExpanded(HTREEITEM item) const;
+    bool Expand(HTREEITEM item, bool open);
+    std::size_t GetCount() const;
+    // The pictures that image indices name (the pane loads 8 of them).
+    void SetImageList(std::vector<QPixmap> images);
+    const std::vector<QPixmap>& GetImageList() const;
+
+    // The Qt side of an item, for the view's own use and for tests.
+    QModelIndex IndexOf(HTREEITEM item) const;
+    HTREEITEM ItemFromIndex(const QModelIndex& index) const;
+    const TreeItemModel& Model() const { return *m_model; }
+
+    // ---- The tree of the template.
+
+    // Fills the tree from the template, depth first, visiting each list at most once
+    // and without recursion. Expects an empty tree; selects nothing.
+    void RebuildTree();
+    // Rewrites the position half of the item data of `parent`'s children (none:
+    // the top level) in tree order.
+    void RenumberChildren(HTREEITEM parent);
+    // The texts of the top-level ancestor down to the item itself, joined.
+    void GetResultPath(HTREEITEM item, ByteString& path) const;
+    // Hands the selected item and its result path to the host.
+    void OnSelChanged();
+
+    // ---- Editing commands; each works on the selected item.
+
+    // False when nothing is selected, the template holds MaxListCount lists or the
+    // model refuses the item.
+    bool NewSection(bool asChild);
+    bool NewParameter(bool asChild);
+    // False when nothing is selected or the selection is the only top-level item.
+    bool DeleteSelected();
+    void ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
+                         std::uint8_t newLine, std::uint8_t tab);
+    // Inserts a copy of `source` (without children) next to or below `target`; the
+    // new item is not selected. None when the model refuses it.
+    HTREEITEM InsertCopiedItem(const TemplateItem& source, HTREEITEM target, bool asChild);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    bool IsItem(HTREEITEM item) const { return m_model->Nodes().IsItem(item.node); }
+    bool NewItem(std::uint8_t kind, bool asChild);
+    void OpenAncestors(HTREEITEM item);
+    void OnCollapsed(const QModelIndex& index);
+
+    Template& m_tmpl;
+    TreeHost* m_host;
+    TreeItemModel* m_model;  // child of this view
+};

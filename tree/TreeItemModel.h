@@ -1,0 +1,105 @@
+// The Qt item model of the tree control: a thin adapter over TreeNodes that
+// derives labels from the template and icons from the image list, and sends
+// exactly the signals each change needs, so the view and selection model stay
+// in step. Nothing here knows about template editing; CTemplateTree does that.
+#pragma once
+
+#include "tree/TreeNodes.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QPixmap>
+
+#include <array>
+#include <vector>
+
+class TreeItemModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    using NodeId = TreeNodes::NodeId;
+
+    // Roles beside DisplayRole (the label) and DecorationRole (the icon).
+    enum Role : int {
+        ItemDataRole = Qt::UserRole + 1,  // the ItemAddress, as uint
+        ImageRole,                        // the normal image index, as int
+        SelectedImageRole,                // the selected image index, as int
+    };
+
+    explicit TreeItemModel(const Template& tmpl, QObject* parent = nullptr);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const TreeNodes& Nodes() const { return m_nodes; }
+    // The index of an item node; invalid for the root and for anything that is no item.
+    QModelIndex IndexOf(NodeId node) const;
+    // The node behind an index; the root for an invalid index.
+    NodeId NodeOf(const QModelIndex& index) const;
+    ByteString Label(NodeId node) const;
+
+    // The pictures that image indices name.
+    void SetImageList(std::vector<QPixmap> images);
+    const std::vector<QPixmap>& ImageList() const { return m_images; }
+
+    // Each change sends its own signals. InsertNode returns the root when the store is full.
+    NodeId InsertNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
+                      std::uint8_t selectedImage);
+    void RemoveNode(NodeId node);
+    void Clear();
+    void SetData(NodeId node, ItemAddress data);
+    void SetImages(NodeId node, std::uint8_t image, std::uint8_t selectedImage);
+    void SetFixedLabel(NodeId node, ByteString label);
+    // Back to the label derived from the item; also tells the view that the item's
+    // fields may have changed underneath.
+    void UseDerivedLabel(NodeId node);
+
+    // New data for many children of one parent, announced as one change.
+    class DataBatch {
+    public:
+        DataBatch(TreeItemModel& model, NodeId parent) : m_model(model), m_parent(parent) {}
+        DataBatch(const DataBatch&) = delete;
+        DataBatch& operator=(const DataBatch&) = delete;
+        ~DataBatch();
+        void Set(NodeId child, ItemAddress data);
+
+    private:
+        TreeItemModel& m_model;
+        NodeId m_parent;
+        std::uint32_t m_firstRow = UINT32_MAX;
+        std::uint32_t m_lastRow = 0;
+    };
+
+    // Appends whole subtrees under the top level as one insertion of `topLevelCount`
+    // rows: the view and selection model hear of it once, not per item.
+    class TopLevelAppend {
+    public:
+        // `expectedItems` only sizes the node store ahead.
+        TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount, std::size_t expectedItems);
+        TopLevelAppend(const TopLevelAppend&) = delete;
+        TopLevelAppend& operator=(const TopLevelAppend&) = delete;
+        ~TopLevelAppend();
+        // Adds the last child of `parent` (the root for a top-level item).
+        NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
+            return m_model.m_nodes.Append(parent, data, image, selectedImage);
+        }
+        void ReserveChildren(NodeId parent, std::size_t count) { m_model.m_nodes.ReserveChildren(parent, count); }
+
+    private:
+        TreeItemModel& m_model;
+        bool m_announced;
+    };
+
+private:
+    QIcon IconFor(std::uint8_t image, std::uint8_t selectedImage) const;
+    void EmitChanged(NodeId node, const QList<int>& roles);
+
+    const Template& m_tmpl;
+    TreeNodes m_nodes;
+    std::vector<QPixmap> m_images;
+    mutable std::array<QIcon, 64> m_iconCache;  // by image * 8 + selected image, both below 8
+};

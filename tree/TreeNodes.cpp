@@ -1,0 +1,144 @@
+#include "tree/TreeNodes.h"
+
+#include <cassert>
+#include <utility>
+
+TreeNodes::TreeNodes() {
+    Clear();
+}
+
+std::span<const TreeNodes::NodeId> TreeNodes::Children(NodeId node) const {
+    const std::uint32_t slot = m_nodes[node].childSlot;
+    if (node != kRoot && slot == 0) return {};
+    return m_childSlots[slot];
+}
+
+std::vector<TreeNodes::NodeId>& TreeNodes::ChildVector(NodeId parent) {
+    Node& p = m_nodes[parent];
+    if (parent != kRoot && p.childSlot == 0) {
+        if (!m_freeSlots.empty()) {
+            p.childSlot = m_freeSlots.back();
+            m_freeSlots.pop_back();
+        } else {
+            p.childSlot = static_cast<std::uint32_t>(m_childSlots.size());
+            m_childSlots.emplace_back();
+        }
+    }
+    return m_childSlots[p.childSlot];
+}
+
+const ByteString* TreeNodes::FixedLabel(NodeId node) const {
+    if (!m_nodes[node].hasFixedLabel) return nullptr;
+    return &m_fixedLabels.find(node)->second;
+}
+
+void TreeNodes::SetFixedLabel(NodeId node, ByteString label) {
+    m_fixedLabels[node] = std::move(label);
+    m_nodes[node].hasFixedLabel = true;
+}
+
+void TreeNodes::ClearFixedLabel(NodeId node) {
+    if (!m_nodes[node].hasFixedLabel) return;
+    m_fixedLabels.erase(node);
+    m_nodes[node].hasFixedLabel = false;
+}
+
+TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddress data,
+                                     std::uint8_t image, std::uint8_t selectedImage) {
+    NodeId id;
+    if (m_freeNodes != kRoot) {
+        id = m_freeNodes;
+        m_freeNodes = m_nodes[id].parent;
+    } else {
+        if (m_nodes.size() >= kMaxNodes) return kRoot;
+        id = static_cast<NodeId>(m_nodes.size());
+        m_nodes.emplace_back();
+    }
+    Node& n = m_nodes[id];
+    n.parent = parent;
+    n.row = row;
+    n.data = data;
+    n.childSlot = 0;
+    n.image = image;
+    n.selectedImage = selectedImage;
+    n.live = true;
+    n.hasFixedLabel = false;
+    ++m_itemCount;
+    return id;
+}
+
+TreeNodes::NodeId TreeNodes::Insert(NodeId parent, std::uint32_t row, ItemAddress data,
+                                    std::uint8_t image, std::uint8_t selectedImage) {
+    assert(IsNode(parent));
+    const NodeId id = NewNode(parent, row, data, image, selectedImage);
+    if (id == kRoot) return kRoot;
+    std::vector<NodeId>& siblings = ChildVector(parent);
+    assert(row <= siblings.size());
+    siblings.insert(siblings.begin() + row, id);
+    for (std::size_t r = row + 1; r < siblings.size(); ++r) m_nodes[siblings[r]].row = static_cast<std::uint32_t>(r);
+    return id;
+}
+
+TreeNodes::NodeId TreeNodes::Append(NodeId parent, ItemAddress data, std::uint8_t image,
+                                    std::uint8_t selectedImage) {
+    std::vector<NodeId>& siblings = ChildVector(parent);
+    const NodeId id = NewNode(parent, static_cast<std::uint32_t>(siblings.size()), data, image, selectedImage);
+    if (id == kRoot) return kRoot;
+    // NewNode grows m_nodes only, so `siblings` (inside m_childSlots) stays valid.
+    siblings.push_back(id);
+    return id;
+}
+
+void TreeNodes::ReserveChildren(NodeId parent, std::size_t count) {
+    std::vector<NodeId>& siblings = ChildVector(parent);
+    siblings.reserve(siblings.size() + count);
+}
+
+void TreeNodes::FreeNode(NodeId node) {
+    Node& n = m_nodes[node];
+    if (n.childSlot != 0) {
+        std::vector<NodeId>().swap(m_childSlots[n.childSlot]);
+        m_freeSlots.push_back(n.childSlot);
+    }
+    if (n.hasFixedLabel) m_fixedLabels.erase(node);
+    n = Node{};
+    n.parent = m_freeNodes;
+    m_freeNodes = node;
+    --m_itemCount;
+}
+
+void TreeNodes::Remove(NodeId node) {
+    assert(IsItem(node));
+    std::vector<NodeId>& siblings = ChildVector(m_nodes[node].parent);
+    const std::uint32_t row = m_nodes[node].row;
+    siblings.erase(siblings.begin() + row);
+    for (std::size_t r = row; r < siblings.size(); ++r) m_nodes[siblings[r]].row = static_cast<std::uint32_t>(r);
+
+    // Without recursion: a chain as deep as the template costs heap, not stack.
+    std::vector<NodeId> pending{node};
+    while (!pending.empty()) {
+        const NodeId n = pending.back();
+        pending.pop_back();
+        for (NodeId child : Children(n)) pending.push_back(child);
+        FreeNode(n);
+    }
+}
+
+void TreeNodes::Clear() {
+    m_nodes.clear();
+    m_nodes.emplace_back();  // the root
+    m_nodes[kRoot].live = true;
+    m_childSlots.clear();
+    m_childSlots.emplace_back();  // slot 0: the top level
+    m_freeSlots.clear();
+    m_freeNodes = kRoot;
+    m_itemCount = 0;
+    m_fixedLabels.clear();
+}
+
+bool TreeNodes::IsAncestor(NodeId ancestor, NodeId node) const {
+    if (!IsItem(node)) return false;
+    for (NodeId n = m_nodes[node].parent; n != kRoot; n = m_nodes[n].parent)
+        if (n == ancestor) return true;
+    return ancestor == kRoot;
+}
