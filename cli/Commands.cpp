@@ -1,0 +1,209 @@
+#include "Commands.h"
+
+#include "FileBytes.h"
+#include "ImportedTreeCheck.h"
+#include "JsonMirror.h"
+#include "Listing.h"
+#include "model/SafeFileWrite.h"
+#include "model/Template.h"
+#include "model/TemplateWalk.h"
+
+#include <array>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace talver_cli {
+namespace {
+
+constexpr std::string_view kProgram = "talver-tool";
+
+using Args = std::vector<std::string>;
+
+// Where messages go; every line carries the program name, so that a script's
+// log says who complained.
+class Messages {
+public:
+    explicit Messages(std::ostream& err) : m_err(err) {}
+    int Fail(const std::string& message) {
+        m_err << kProgram << ": " << message << "\n";
+        return kExitFailure;
+    }
+    void Warn(const std::string& message) { m_err << kProgram << ": warning: " << message << "\n"; }
+    int UsageError(const std::string& message) {
+        m_err << kProgram << ": " << message << "\n" << UsageText();
+        return kExitUsage;
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A template file as the editor would see it: read, and repaired by the model
+// when its child-list links do not form a tree.
+struct LoadedFile {
+    Template tmpl;
+    LoadReport report;
+    std::size_t fileSize = 0;
+};
+
+// False (message written) when the file cannot be read or is cut short: no
+// command works on a part of a template.
+bool LoadFile(const std::string& path, LoadedFile& file, Messages& messages) {
+    std::string error;
+    const auto bytes = ReadInputFile(path, error);
+    if (!bytes) {
+        messages.Fail(error);
+        return false;
+    }
+    file.fileSize = bytes->size();
+    if (file.tmpl.LoadFromBytes(*bytes, &file.report)) return true;
+    std::string message = Quoted(path) + ": " + file.report.error;
+    if (file.report.errorOffset != 0) message += " (at byte " + std::to_string(file.report.errorOffset) + ")";
+    messages.Fail(message);
+    return false;
+}
+
+// dump and export-json go on with the repaired template, as the editor would,
+// but say what was changed: the output then differs from the file.
+void WarnAboutRepairs(const std::string& path, const LoadedFile& file, Messages& messages) {
+    for (const std::string& repair : file.report.repairs)
+        messages.Warn(Quoted(path) + ": damaged structure, repaired on reading: " + repair);
+}
+
+int Dump(const Args& args, std::ostream& out, Messages& messages) {
+    LoadedFile file;
+    if (!LoadFile(args[0], file, messages)) return kExitFailure;
+    WarnAboutRepairs(args[0], file, messages);
+    out << TemplateListing(file.tmpl);
+    return kExitOk;
+}
+
+int ExportJson(const Args& args, std::ostream& out, Messages& messages) {
+    LoadedFile file;
+    if (!LoadFile(args[0], file, messages)) return kExitFailure;
+    WarnAboutRepairs(args[0], file, messages);
+    const std::string text = JsonText(TemplateToJson(file.tmpl));
+    if (args.size() == 1) {
+        out << text;
+        return kExitOk;
+    }
+    std::string error;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!WriteFileReplacing(args[1], std::span(data, text.size()), &error))
+        return messages.Fail("cannot write " + Quoted(args[1]) + ": " + error);
+    return kExitOk;
+}
+
+int ImportJson(const Args& args, std::ostream&, Messages& messages) {
+    const std::string& jsonPath = args[0];
+    std::string error;
+    const auto bytes = ReadInputFile(jsonPath, error);
+    if (!bytes) return messages.Fail(error);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const auto json = ParseJsonText(text, error);
+    if (!json) return messages.Fail(Quoted(jsonPath) + ": " + error);
+    Template tmpl;
+    if (!TemplateFromJson(*json, tmpl, error) || !CheckImportedTree(tmpl, error))
+        return messages.Fail(Quoted(jsonPath) + ": " + error);
+    if (!tmpl.Save(args[1], &error)) return messages.Fail("cannot write " + Quoted(args[1]) + ": " + error);
+    return kExitOk;
+}
+
+int Check(const Args& args, std::ostream& out, Messages& messages) {
+    const std::string& path = args[0];
+    LoadedFile file;
+    if (!LoadFile(path, file, messages)) return kExitFailure;
+    if (file.report.Repaired()) {
+        for (const std::string& repair : file.report.repairs)
+            messages.Fail(Quoted(path) + ": damaged structure, opening repairs it: " + repair);
+        return kExitFailure;
+    }
+    const TemplateStats stats = ComputeStats(file.tmpl);
+    std::string summary = path + ": " + Counted(stats.lists, "list", "lists") + ", " +
+                          Counted(stats.items, "item", "items") + ", depth " + std::to_string(stats.depth);
+    // The format allows anything after the last item; it is worth a word, since
+    // the editor will not keep it.
+    std::vector<std::uint8_t> resaved;
+    if (file.tmpl.SaveToBytes(resaved) && resaved.size() < file.fileSize)
+        summary += ", " + Counted(file.fileSize - resaved.size(), "byte", "bytes") + " after the last item ignored";
+    out << summary << "\n";
+    return kExitOk;
+}
+
+struct Command {
+    std::string_view name;
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    std::string_view arguments;
+    int (*run)(const Args&, std::ostream&, Messages&);
+};
+
+constexpr std::array<Command, 4> kCommands = {{
+    {"dump", 1, 1, "FILE", Dump},
+    {"export-json", 1, 2, "FILE [OUT]", ExportJson},
+    {"import-json", 2, 2, "JSON OUT", ImportJson},
+    {"check", 1, 1, "FILE", Check},
+}};
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: talver-tool COMMAND ARGUMENTS\n"
+           "       talver-tool --help | --version\n"
+           "\n"
+           "Commands:\n"
+           "  dump FILE               list the information strings and the item tree of a template\n"
+           "  export-json FILE [OUT]  write the template as JSON to OUT, or to standard output\n"
+           "  import-json JSON OUT    write the template that JSON describes to OUT\n"
+           "                          (JSON '-' reads standard input)\n"
+           "  check FILE              summarise a sound template; fail for a file that is\n"
+           "                          unreadable, cut short or structurally damaged\n"
+           "\n"
+           "Texts are UTF-8 on the tool's side and Windows-1251 in the template file.\n"
+           "Exit status: 0 success, 1 failure, 2 usage error.\n";
+}
+
+int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    Messages messages(err);
+    Args operands;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out << UsageText();
+            return kExitOk;
+        } else if (arg == "--version") {
+            out << TALVER_VERSION << "\n";
+            return kExitOk;
+        } else {
+            return messages.UsageError("unknown option " + Quoted(arg));
+        }
+    }
+    if (operands.empty()) return messages.UsageError("no command given");
+
+    const Command* command = FindCommand(operands[0]);
+    if (command == nullptr) return messages.UsageError("unknown command " + Quoted(operands[0]));
+    const Args commandArgs(operands.begin() + 1, operands.end());
+    if (commandArgs.size() < command->minArgs || commandArgs.size() > command->maxArgs)
+        return messages.UsageError(std::string(command->name) + " expects " + std::string(command->arguments) +
+                                   ", got " + Counted(commandArgs.size(), "argument", "arguments"));
+    return command->run(commandArgs, out, messages);
+}
+
+}  // namespace talver_cli

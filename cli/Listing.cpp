@@ -1,0 +1,65 @@
+#include "Listing.h"
+
+#include "model/Cp1251.h"
+#include "model/TemplateWalk.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string KindWord(std::uint8_t kind) {
+    switch (kind) {
+        case Section: return "section";
+        case Parameter: return "parameter";
+        default: return "kind=" + std::to_string(kind);
+    }
+}
+
+void AppendEscaped(std::string& out, char16_t ch) {
+    switch (ch) {
+        case u'"': out += "\\\""; return;
+        case u'\\': out += "\\\\"; return;
+        case u'\n': out += "\\n"; return;
+        case u'\r': out += "\\r"; return;
+        case u'\t': out += "\\t"; return;
+        default: break;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(ch));
+    out += escaped;
+}
+
+bool NeedsEscape(char16_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == u'"' || ch == u'\\';
+}
+
+}  // namespace
+
+std::string QuoteForListing(std::string_view windows1251) {
+    std::string out = "\"";
+    for (const char byte : windows1251) {
+        const char16_t ch = cp1251::ToUnicode(static_cast<unsigned char>(byte));
+        if (NeedsEscape(ch))
+            AppendEscaped(out, ch);
+        else
+            out += cp1251::ToUtf8(std::string_view(&byte, 1));
+    }
+    return out + "\"";
+}
+
+std::string TemplateListing(const Template& tmpl) {
+    std::string out;
+    out += "author: " + QuoteForListing(tmpl.author) + "\n";
+    out += "organization: " + QuoteForListing(tmpl.organization) + "\n";
+    out += "date: " + QuoteForListing(tmpl.date) + "\n";
+    if (tmpl.ListCount() == 0) return out;
+    VisitList(tmpl, 0, [&out](ItemAddress, const TemplateItem& item, std::size_t depth) {
+        out.append(2 * depth, ' ');
+        out += KindWord(item.kind) + " " + QuoteForListing(item.kind == Section ? item.name : item.text);
+        out += " text=" + QuoteForListing(item.text);
+        out += " choiceOne=" + std::to_string(item.choiceOne);
+        out += " newLine=" + std::to_string(item.newLine);
+        out += " tab=" + std::to_string(item.tab) + "\n";
+    });
+    return out;
+}

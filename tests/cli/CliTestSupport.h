@@ -1,0 +1,50 @@
+// Fixtures and process helpers shared by the talver-tool tests.
+#pragma once
+
+#include "model/Template.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Windows-1251 bytes of UTF-8 source text.
+ByteString W(std::string_view utf8);
+
+// The initial template with author "abc", organization "def" and an empty date.
+Template WorkedExample1();
+// The same with one child parameter below the section.
+Template WorkedExample2();
+Bytes FileBytesOf(const Template& tmpl);
+
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteText(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+// Names of the entries of a directory, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Root() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs the real talver-tool binary with `args`, standard input from `stdinFile`
+// (or /dev/null), and collects its exit code and both output streams.
+ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null");

@@ -1,0 +1,287 @@
+// The JSON mirror in the library: the exact text of an export, the byte-exact
+// round trip, and the import's refusals, each naming where the fault lies.
+#include "CliTestSupport.h"
+#include "ImportedTreeCheck.h"
+#include "JsonMirror.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST(JsonMirror, ExportOfWorkedExample2IsTheDocumentedText) {
+    EXPECT_EQ(JsonText(TemplateToJson(WorkedExample2())),
+              R"({
+  "author": "abc",
+  "organization": "def",
+  "date": "",
+  "lists": [
+    [
+      {
+        "childList": 1,
+        "kind": 1,
+        "choiceOne": 1,
+        "newLine": 0,
+        "tab": 0,
+        "name": "Новый раздел",
+        "text": ""
+      }
+    ],
+    [
+      {
+        "childList": 0,
+        "kind": 0,
+        "choiceOne": 1,
+        "newLine": 0,
+        "tab": 0,
+        "name": "",
+        "text": "Новый параметр"
+      }
+    ]
+  ]
+}
+)");
+}
+
+TEST(JsonMirror, NulAndTheUndefinedByteAreSpelledSoThatTheyComeBack) {
+    Template tmpl = WorkedExample1();
+    tmpl.date = ByteString("a\0b\x98", 4);
+    const std::string text = JsonText(TemplateToJson(tmpl));
+    EXPECT_NE(text.find(R"("date": "a\u0000b)" "\u0098" R"(")"), std::string::npos) << text;
+}
+
+// Export, parse and import again, as `import-json` of an `export-json` does.
+Bytes RoundTrip(const Template& tmpl) {
+    std::string error;
+    const auto json = ParseJsonText(JsonText(TemplateToJson(tmpl)), error);
+    EXPECT_TRUE(json.has_value()) << error;
+    Template back;
+    EXPECT_TRUE(json && TemplateFromJson(*json, back, error)) << error;
+    EXPECT_TRUE(CheckImportedTree(back, error)) << error;
+    return FileBytesOf(back);
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::function<Template()> build;
+};
+
+Template WithEveryByteValue() {
+    Template tmpl = WorkedExample1();
+    ByteString all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    tmpl.author = all;
+    tmpl.MutableLists()[0][0].text = all;
+    return tmpl;
+}
+
+Template WithUnusualValues() {
+    Template tmpl = WorkedExample2();
+    TemplateItem& item = tmpl.MutableLists()[1][0];
+    item.kind = 7;
+    item.choiceOne = 2;
+    item.newLine = 255;
+    item.tab = 1;
+    return tmpl;
+}
+
+Template WithNulBytes() {
+    Template tmpl = WorkedExample2();
+    tmpl.author = ByteString("\0\0", 2);
+    tmpl.MutableLists()[1][0].name = ByteString("a\0b", 3);
+    tmpl.MutableLists()[1][0].text = ByteString("\0", 1);
+    return tmpl;
+}
+
+Template WithCyrillicLines() {
+    Template tmpl;
+    tmpl.author = W("Иванов И.И.");
+    tmpl.organization = W("ООО «Ромашка»");
+    tmpl.date = W("1 марта 2004 г.");
+    tmpl.AddInitialSection();
+    ItemAddress added = 0;
+    bool shifted = false;
+    tmpl.InsertItem(0, false, Parameter, added, shifted);
+    tmpl.ItemAt(1)->text = W("Строка 1\r\nСтрока 2 — №5\r\n");
+    tmpl.ItemAt(0)->name = W("Ёлка ёж ЯЮЭЪ ъэюя");
+    return tmpl;
+}
+
+// Three levels, siblings with and without children, and a child list left
+// empty, which loading keeps as it is.
+Template WithSeveralLevels() {
+    Template tmpl = WorkedExample1();
+    ItemAddress a = 0, b = 0, c = 0;
+    bool shifted = false;
+    tmpl.InsertItem(0, false, Section, a, shifted);
+    tmpl.InsertItem(0, true, Section, b, shifted);
+    tmpl.InsertItem(b, true, Parameter, c, shifted);
+    tmpl.InsertItem(b, false, Parameter, c, shifted);
+    tmpl.InsertItem(a, true, Section, c, shifted);
+    tmpl.MutableLists().emplace_back();
+    tmpl.ItemAt(c)->childList = static_cast<std::int32_t>(tmpl.ListCount() - 1);
+    return tmpl;
+}
+
+Template WithoutLists() {
+    Template tmpl = WorkedExample1();
+    tmpl.ClearLists();
+    return tmpl;
+}
+
+Template WithLongestStrings() {
+    Template tmpl = WorkedExample1();
+    tmpl.MutableLists()[0][0].name = ByteString(MaxStringBytes, '\xFF');
+    return tmpl;
+}
+
+class JsonRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(JsonRoundTrip, ImportOfExportGivesTheSameBytes) {
+    const Template tmpl = GetParam().build();
+    EXPECT_EQ(RoundTrip(tmpl), FileBytesOf(tmpl));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonRoundTrip,
+    testing::Values(RoundTripCase{"WorkedExample1", WorkedExample1}, RoundTripCase{"WorkedExample2", WorkedExample2},
+                    RoundTripCase{"UnusualKindAndFlags", WithUnusualValues}, RoundTripCase{"NulBytes", WithNulBytes},
+                    RoundTripCase{"EveryByteValue", WithEveryByteValue},
+                    RoundTripCase{"CyrillicLines", WithCyrillicLines},
+                    RoundTripCase{"SeveralLevels", WithSeveralLevels}, RoundTripCase{"NoLists", WithoutLists},
+                    RoundTripCase{"LongestStrings", WithLongestStrings}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the whole import says about a document: "" when it is accepted.
+std::string ImportErrorOf(const std::string& text) {
+    std::string error;
+    const auto json = ParseJsonText(text, error);
+    if (!json) return error;
+    Template tmpl;
+    if (!TemplateFromJson(*json, tmpl, error) || !CheckImportedTree(tmpl, error)) return error;
+    return "";
+}
+
+std::string ImportErrorOf(const Json& json) { return ImportErrorOf(json.dump()); }
+
+struct ImportErrorCase {
+    const char* name;
+    std::function<void(Json&)> spoil;  // applied to the mirror of worked example 2
+    std::string error;
+};
+
+class JsonImportError : public testing::TestWithParam<ImportErrorCase> {};
+
+TEST_P(JsonImportError, NamesThePlaceAndTheFault) {
+    Json json = TemplateToJson(WorkedExample2());
+    GetParam().spoil(json);
+    EXPECT_EQ(ImportErrorOf(json), GetParam().error);
+}
+
+Json& Item(Json& json, int list, int position) { return json["lists"][list][position]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, JsonImportError,
+    testing::Values(
+        ImportErrorCase{"NotWindows1251", [](Json& j) { Item(j, 1, 0)["text"] = "中文"; },
+                        "lists[1][0].text: character U+4E2D cannot be written in Windows-1251"},
+        ImportErrorCase{"AstralCharacter", [](Json& j) { j["author"] = "ok \U0001F600"; },
+                        "author: character U+1F600 cannot be written in Windows-1251"},
+        ImportErrorCase{"MissingField", [](Json& j) { Item(j, 1, 0).erase("kind"); }, "lists[1][0].kind: missing"},
+        ImportErrorCase{"MissingInformation", [](Json& j) { j.erase("organization"); }, "organization: missing"},
+        ImportErrorCase{"MissingLists", [](Json& j) { j.erase("lists"); }, "lists: missing"},
+        ImportErrorCase{"TextForInteger", [](Json& j) { Item(j, 1, 0)["kind"] = "0"; },
+                        "lists[1][0].kind: must be an integer, found string"},
+        ImportErrorCase{"Fraction", [](Json& j) { Item(j, 0, 0)["tab"] = 0.5; },
+                        "lists[0][0].tab: must be an integer, found number"},
+        ImportErrorCase{"BooleanFlag", [](Json& j) { Item(j, 0, 0)["newLine"] = true; },
+                        "lists[0][0].newLine: must be an integer, found boolean"},
+        ImportErrorCase{"NumberForString", [](Json& j) { Item(j, 0, 0)["name"] = 5; },
+                        "lists[0][0].name: must be a string, found number"},
+        ImportErrorCase{"NullInformation", [](Json& j) { j["date"] = nullptr; }, "date: must be a string, found null"},
+        ImportErrorCase{"FlagAboveAByte", [](Json& j) { Item(j, 0, 0)["choiceOne"] = 256; },
+                        "lists[0][0].choiceOne: 256 is out of range 0..255"},
+        ImportErrorCase{"NegativeKind", [](Json& j) { Item(j, 1, 0)["kind"] = -1; },
+                        "lists[1][0].kind: -1 is out of range 0..255"},
+        ImportErrorCase{"ChildListAboveInt32", [](Json& j) { Item(j, 0, 0)["childList"] = 2147483648u; },
+                        "lists[0][0].childList: 2147483648 is out of range -2147483648..2147483647"},
+        ImportErrorCase{"ChildListBelowInt32", [](Json& j) { Item(j, 0, 0)["childList"] = -2147483649LL; },
+                        "lists[0][0].childList: -2147483649 is out of range -2147483648..2147483647"},
+        ImportErrorCase{"ChildListFarAboveInt64",
+                        [](Json& j) { Item(j, 0, 0)["childList"] = 18446744073709551615ull; },
+                        "lists[0][0].childList: 18446744073709551615 is out of range -2147483648..2147483647"},
+        ImportErrorCase{"UnknownItemField", [](Json& j) { Item(j, 1, 0)["colour"] = 1; },
+                        "lists[1][0].colour: unknown field"},
+        ImportErrorCase{"UnknownTopField", [](Json& j) { j["version"] = 1; }, "version: unknown field"},
+        ImportErrorCase{"TopLevelNotAnObject", [](Json& j) { j = Json::array(); },
+                        "top level: must be an object, found array"},
+        ImportErrorCase{"ItemNotAnObject", [](Json& j) { Item(j, 1, 0) = 3; },
+                        "lists[1][0]: must be an object, found number"},
+        ImportErrorCase{"ListNotAnArray", [](Json& j) { j["lists"][1] = Json::object(); },
+                        "lists[1]: must be an array, found object"},
+        ImportErrorCase{"StringLongerThanTheFormatHolds",
+                        [](Json& j) { Item(j, 0, 0)["name"] = std::string(MaxStringBytes + 1, 'a'); },
+                        "lists[0][0].name: 65536 bytes in Windows-1251, at most 65535 fit"},
+        ImportErrorCase{"MoreItemsThanTheFormatHolds",
+                        [](Json& j) {
+                            Json& list = j["lists"][1];
+                            while (list.size() <= MaxItemsPerList) list.push_back(list[0]);
+                        },
+                        "lists[1]: 65536 items, at most 65535 fit"},
+        ImportErrorCase{"MoreListsThanTheFormatHolds",
+                        [](Json& j) {
+                            while (j["lists"].size() <= MaxListCount) j["lists"].push_back(Json::array());
+                        },
+                        "lists: 65536 lists, at most 65535 fit"},
+        // The links: the same rules as the repair on loading, told in the mirror's paths.
+        ImportErrorCase{"LinkToAMissingList", [](Json& j) { Item(j, 1, 0)["childList"] = 5; },
+                        "lists[1][0].childList: child list 5 does not exist"},
+        ImportErrorCase{"Cycle", [](Json& j) { Item(j, 1, 0)["childList"] = 1; },
+                        "lists[1][0].childList: child list 1 leads back to its own ancestors (a cycle)"},
+        ImportErrorCase{"ListWithTwoOwners",
+                        [](Json& j) {
+                            j["lists"][0].push_back(Item(j, 0, 0));
+                        },
+                        "lists[0][1].childList: child list 1 already belongs to lists[0][0]"},
+        ImportErrorCase{"UnreachedList", [](Json& j) { Item(j, 0, 0)["childList"] = 0; },
+                        "lists[1]: no childList link leads to this list from the top level"},
+        ImportErrorCase{"BitsAboveTheListIndex", [](Json& j) { Item(j, 0, 0)["childList"] = 0x10001; },
+                        "lists[0][0].childList: child list value 0x00010001 has bits above the low 16 set"},
+        ImportErrorCase{"ChildListBeforeItsParent",
+                        [](Json& j) {
+                            // list 0 -> list 2 -> list 1: a tree, but not in the order deletion relies on
+                            j["lists"].push_back(j["lists"][1]);
+                            Item(j, 0, 0)["childList"] = 2;
+                            Item(j, 2, 0)["childList"] = 1;
+                        },
+                        "lists[2][0].childList: child list 1 does not stand after list 2, which holds the item"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonImport, AcceptsTheLongestStringAndTheLargestFlags) {
+    Json json = TemplateToJson(WorkedExample2());
+    Item(json, 1, 0)["text"] = std::string(MaxStringBytes, 'x');
+    Item(json, 1, 0)["tab"] = 255;
+    Item(json, 1, 0)["childList"] = 0;
+    EXPECT_EQ(ImportErrorOf(json), "");
+}
+
+TEST(JsonImport, RefusesAKeyGivenTwice) {
+    // A plain parse would keep one of the two values and lose the other unseen.
+    std::string text = TemplateToJson(WorkedExample2()).dump();
+    const std::string original = R"("text":"Новый параметр")";
+    ASSERT_NE(text.find(original), std::string::npos);
+    text.replace(text.find(original), original.size(), R"("text":"x","text":"Новый параметр")");
+    EXPECT_EQ(ImportErrorOf(text), "lists[1][0].text: appears twice");
+    EXPECT_EQ(ImportErrorOf(std::string(R"({"author":"a","author":"b"})")), "author: appears twice");
+}
+
+TEST(JsonImport, SyntaxErrorsGiveLineAndColumn) {
+    EXPECT_EQ(ImportErrorOf(std::string("{\n  \"author\": \"a\",\n}")).rfind("not valid JSON: parse error at line 3, column 1", 0),
+              0u)
+        << ImportErrorOf(std::string("{\n  \"author\": \"a\",\n}"));
+    EXPECT_EQ(ImportErrorOf(std::string("{\"author\": \"\xFF\"}")).rfind("not valid JSON: ", 0), 0u);
+    EXPECT_EQ(ImportErrorOf(std::string("")).rfind("not valid JSON: ", 0), 0u);
+}
+
+}  // namespace
