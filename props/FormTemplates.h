@@ -1,0 +1,39 @@
+// The two property forms as dialog templates: every control with its id, kind,
+// text and rectangle in dialog units, in template order. Template order is the
+// tab order over the controls marked as tab stops.
+#pragma once
+
+#include <span>
+
+enum class ControlKind {
+    Edit,         // single-line, bordered, scrolls horizontally
+    RichEdit,     // multi-line plain text with a vertical scroll bar
+    CheckBox,
+    RadioButton,  // the two of a form are one exclusive pair
+    GroupBox,     // caption centred
+    Label,        // left-aligned static text
+    ResultEdit,   // read-only line, no tab stop
+};
+
+inline constexpr int kNoControlId = -1;
+
+struct ControlRow {
+    int id;            // kNoControlId for the static controls
+    ControlKind kind;
+    const char* text;  // UTF-8
+    int x, y, w, h;    // dialog units
+    bool tabStop;
+};
+
+struct FormTemplate {
+    int id;
+    int width, height;  // dialog units
+    std::span<const ControlRow> controls;
+};
+
+// Every form is laid out for this font; its metrics turn dialog units into pixels.
+inline constexpr char kFormFontFamily[] = "MS Sans Serif";
+inline constexpr int kFormFontPointSize = 8;
+
+// nullptr for an id that names no form.
+const FormTemplate* FindFormTemplate(int templateId);

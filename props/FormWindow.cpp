@@ -1,0 +1,118 @@
+#include "props/FormWindow.h"
+
+#include "res/DialogUnits.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <limits>
+
+namespace {
+
+// QLineEdit cuts every text to its maxLength, 32767 by default. The validator
+// holds the fields to the stored limit instead, and a result path, joined from
+// many texts, may be longer than any one field.
+constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
+
+QLineEdit* MakeLineEdit(QWidget* parent, const NoteSink& notes) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(kUnlimitedLength);
+    edit->setValidator(new Cp1251LineValidator(notes, edit));
+    return edit;
+}
+
+CMultiLineEdit* MakeMultiLineEdit(QWidget* parent, const NoteSink& notes) {
+    auto* edit = new CMultiLineEdit(parent);
+    edit->SetNoteSink(notes);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // scrolls sideways instead
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);  // Tab walks the form as in every other field
+    return edit;
+}
+
+QLineEdit* MakeResultEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(kUnlimitedLength);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QGroupBox* MakeGroupBox(QWidget* parent, const QString& title) {
+    auto* box = new QGroupBox(title, parent);
+    box->setAlignment(Qt::AlignHCenter);
+    // The box comes after the controls it frames and would otherwise take their clicks.
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+CFormWindow::CFormWindow(const FormTemplate& form, const NoteSink& notes, QWidget* parent)
+    : QWidget(parent), m_id(form.id) {
+    setFont(QFont(QString::fromLatin1(kFormFontFamily), kFormFontPointSize, QFont::Normal, false));
+    const DialogUnits units(font());
+    m_templateSize = units.Size(form.width, form.height);
+
+    for (const ControlRow& row : form.controls) {
+        QWidget* control = MakeControl(row, notes);
+        control->setGeometry(units.Rect(row.x, row.y, row.w, row.h));
+        if (row.id != kNoControlId) m_controls.insert(row.id, control);
+        if (row.kind == ControlKind::GroupBox) control->lower();
+
+        if (row.tabStop) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            if (!m_tabStops.isEmpty()) QWidget::setTabOrder(m_tabStops.back(), control);
+            m_tabStops.append(control);
+        } else if (row.kind == ControlKind::ResultEdit) {
+            control->setFocusPolicy(Qt::ClickFocus);  // its text can still be selected and copied
+        } else {
+            control->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+QWidget* CFormWindow::MakeControl(const ControlRow& row, const NoteSink& notes) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
+    case ControlKind::Edit: return MakeLineEdit(this, notes);
+    case ControlKind::RichEdit: return MakeMultiLineEdit(this, notes);
+    case ControlKind::CheckBox: return new QCheckBox(text, this);
+    case ControlKind::RadioButton: return new QRadioButton(text, this);  // exclusive among siblings
+    case ControlKind::GroupBox: return MakeGroupBox(this, text);
+    case ControlKind::Label: return MakeLabel(this, text);
+    case ControlKind::ResultEdit: return MakeResultEdit(this);
+    }
+    return MakeLabel(this, text);
+}
+
+// Qt's own walk skips the unmarked button of an exclusive pair; in the form
+// both radio buttons are tab stops, so Tab inside the form follows the template.
+bool CFormWindow::focusNextPrevChild(bool next) {
+    const qsizetype at = m_tabStops.indexOf(Control(IdOf(window()->focusWidget())));
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < m_tabStops.size()) {
+        m_tabStops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+int CFormWindow::IdOf(const QWidget* widget) const {
+    for (; widget && widget != this; widget = widget->parentWidget()) {
+        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+            if (it.value() == widget) return it.key();
+        }
+    }
+    return kNoControlId;
+}
