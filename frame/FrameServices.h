@@ -1,0 +1,32 @@
+// The frame's modal conversations: the unsaved-changes question, the two file
+// dialogs and the start-up warning. The desktop version shows the real dialogs;
+// tests install one that hands back prepared answers, so that nothing blocks.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+class FrameServices {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~FrameServices() = default;
+
+    // A question with the buttons Yes, No and Cancel and no icon; closing the box is Cancel.
+    virtual Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // A message with the exclamation icon and an OK button.
+    virtual void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The template file dialogs, proposing `fileName`. The chosen full path, or
+    // an empty string when the dialog was cancelled.
+    virtual QString GetOpenFileName(QWidget* owner, const QString& fileName) = 0;
+    virtual QString GetSaveFileName(QWidget* owner, const QString& fileName) = 0;
+};
+
+class DesktopFrameServices : public FrameServices {
+public:
+    Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) override;
+    void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) override;
+    QString GetOpenFileName(QWidget* owner, const QString& fileName) override;
+    QString GetSaveFileName(QWidget* owner, const QString& fileName) override;
+};

@@ -1,0 +1,432 @@
+#include "frame/MainFrame.h"
+
+#include "frame/CoolToolBar.h"
+#include "frame/FrameServices.h"
+#include "frame/RecentFileList.h"
+#include "frame/StatusBar.h"
+#include "res/Commands.h"
+#include "res/DialogUnits.h"
+#include "res/Images.h"
+#include "res/Strings.h"
+#include "res/resource.h"
+#include "tree/TemplateTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+constexpr char kRecentEntryProperty[] = "talverRecentEntry";
+
+// The hourglass while a file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool IsRecentFileCommand(int id) { return id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16; }
+
+QIcon CommandIcon(const res::Command& command) {
+    QIcon icon;
+    // Both sizes in one icon: menus ask for 16 x 16, the toolbar for 26 x 22.
+    if (command.menuImage) icon.addPixmap(res::MenuImage(command.menuImage));
+    if (const int image = res::ToolbarImageIndex(command.id); image >= 0)
+        icon.addPixmap(res::ToolbarImage(image));
+    return icon;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      m_strFileName(res::text::kInitialFileName.toString()),
+      m_template(tmpl),
+      m_services(services),
+      m_recentFiles(recentFiles) {
+    setObjectName(QStringLiteral("CMainFrame"));
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame() {
+    CreateActions();
+    CreateMenuBar();
+    SetTitle();
+    return OnCreate() == 0;
+}
+
+void CMainFrame::CreateActions() {
+    for (const res::Command& command : res::Commands()) {
+        auto* action = new QAction(command.menuText.toString(), this);
+        action->setObjectName(QStringLiteral("command%1").arg(command.id));
+        action->setData(command.id);
+        if (!command.accelerator.isEmpty())
+            action->setShortcut(QKeySequence(command.accelerator.toString(), QKeySequence::PortableText));
+        action->setStatusTip(command.prompt.toString());
+        action->setToolTip(command.tooltip.toString());
+        action->setIcon(CommandIcon(command));
+        action->setIconVisibleInMenu(true);
+        connect(action, &QAction::triggered, this, [this, id = command.id] {
+            switch (id) {
+                case ID_VIEW_TOOLBAR:
+                    if (m_wndToolBar) m_wndToolBar->setVisible(m_actions[id]->isChecked());
+                    break;
+                case ID_VIEW_STATUS_BAR:
+                    if (m_wndStatusBar) m_wndStatusBar->setVisible(m_actions[id]->isChecked());
+                    break;
+                default:
+                    OnCommand(id);
+            }
+        });
+        // The accelerators belong to the window, whatever has the focus inside it.
+        addAction(action);
+        m_actions.insert(command.id, action);
+    }
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        m_actions[id]->setCheckable(true);
+        m_actions[id]->setChecked(true);
+    }
+    // The recent-file placeholder stays greyed while the list is empty.
+    m_actions[ID_FILE_MRU_FILE1]->setEnabled(false);
+}
+
+void CMainFrame::CreateMenuBar() {
+    for (const res::MenuPopup& popup : res::MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(popup.title.toString());
+        for (int id : popup.items) {
+            if (id == ID_SEPARATOR)
+                menu->addSeparator();
+            else
+                menu->addAction(m_actions.value(id));
+            if (id == ID_FILE_MRU_FILE1)
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFileEntries(menu); });
+        }
+    }
+}
+
+int CMainFrame::OnCreate() {
+    if (!CreateToolBar()) return -1;
+
+    m_wndStatusBar = new CStatusBar(this);
+    setStatusBar(m_wndStatusBar);
+
+    // The toolbar docks inside this host, so that it may go to any edge of the
+    // tree pane while the property pane keeps the full width above the status bar.
+    m_wndPropertyBar = CreatePropertyPane();
+    m_wndTree = CreateTreePane();
+    if (!m_wndTree) return -1;
+    m_dockHost->setCentralWidget(m_wndTree);
+    m_dockHost->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_dockHost, 1);
+    layout->addWidget(m_wndPropertyBar);
+    setCentralWidget(client);
+
+    setWindowIcon(res::AppIcon());
+    m_clipFormat = res::text::kClipboardFormat.toString();
+    return 0;
+}
+
+bool CMainFrame::CreateToolBar() {
+    m_dockHost = new QMainWindow(this);
+    m_dockHost->setObjectName(QStringLiteral("dockHost"));
+    m_dockHost->setWindowFlags(Qt::Widget);
+    // No bar menu on a right click: the bars are toggled from the View menu only.
+    m_dockHost->setContextMenuPolicy(Qt::NoContextMenu);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    m_dropDownMenu = new QMenu(this);
+    m_dropDownMenu->setObjectName(QStringLiteral("openDropDown"));
+    connect(m_dropDownMenu, &QMenu::aboutToShow, this, &CMainFrame::OnToolbarDropDown);
+
+    m_wndToolBar = new CCoolToolBar(m_dockHost);
+    const auto images = res::ToolbarCommands();
+    m_wndToolBar->SetCustomizationTable(std::vector<int>(images.begin(), images.end()), m_actions);
+    const auto layout = res::ToolbarSlots();
+    m_wndToolBar->SetDefaultArrangement(std::vector<int>(layout.begin(), layout.end()));
+    m_wndToolBar->SetArrangement(m_wndToolBar->DefaultArrangement());
+    m_wndToolBar->SetDropDown(ID_FILE_OPEN, m_dropDownMenu);
+    m_wndToolBar->SetImageSize(QSize(26, 22));
+    return true;
+}
+
+QWidget* CMainFrame::CreatePropertyPane() {
+    // Stands in for the property pane until it moves in: its place and height.
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("propertyBar"));
+    const DialogUnits units(QFont(QStringLiteral("MS Sans Serif"), 8));
+    pane->setFixedHeight(units.Y(91));
+    return pane;
+}
+
+QWidget* CMainFrame::CreateTreePane() {
+    // Stands in for the tree pane until it moves in; the pane's InitTemplate
+    // then gives the template its first section.
+    auto* pane = new QFrame(m_dockHost);
+    pane->setObjectName(QStringLiteral("treePane"));
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setBackgroundRole(QPalette::Base);
+    pane->setAutoFillBackground(true);
+    if (m_template.ListCount() == 0) m_template.AddInitialSection();
+    return pane;
+}
+
+void CMainFrame::SetTitle(const QString& fileName) {
+    setWindowTitle(fileName.isEmpty() ? res::FrameTitle() : res::FrameTitle() + QLatin1Char(' ') + fileName);
+}
+
+void CMainFrame::OnCommand(int id) {
+    switch (id) {
+        case ID_FILE_NEW: OnFileNew(); return;
+        case ID_FILE_OPEN: OnFileOpen(); return;
+        case ID_FILE_SAVE: OnFileSave(); return;
+        case ID_NEW_SECTION: OnNewSection(); return;
+        case ID_NEW_PARAMETER: OnNewParameter(); return;
+        case ID_NEW_CHILD_SECTION: OnNewChildSection(); return;
+        case ID_NEW_CHILD_PARAMETER: OnNewChildParameter(); return;
+        case ID_DELETE_ITEM: OnDeleteItem(); return;
+        case ID_COPY_SECTION: OnCopySection(); return;
+        case ID_PASTE_SECTION: OnPasteSection(); return;
+        case ID_APP_EXIT: close(); return;
+        case ID_VIEW_TOOLBAR:
+        case ID_VIEW_STATUS_BAR: m_actions[id]->trigger(); return;
+        case ID_APP_ABOUT: emit AppCommand(id); return;
+        default:
+            if (IsRecentFileCommand(id)) emit AppCommand(id);
+    }
+}
+
+void CMainFrame::FillRecentFileEntries(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (action->property(kRecentEntryProperty).toBool()) {
+            menu->removeAction(action);
+            delete action;
+        }
+    QAction* placeholder = m_actions[ID_FILE_MRU_FILE1];
+    placeholder->setVisible(m_recentFiles.IsEmpty());
+    const QString prompt = res::LoadString(ID_FILE_MRU_FILE1).section(QLatin1Char('\n'), 0, 0);
+    const QString currentDirectory = QDir::currentPath();
+    for (int i = 0; i < m_recentFiles.GetCount(); ++i) {
+        QString name = m_recentFiles.GetDisplayName(i, currentDirectory);
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* entry = new QAction(QStringLiteral("&%1 ").arg(i + 1) + name, menu);
+        entry->setProperty(kRecentEntryProperty, true);
+        entry->setData(ID_FILE_MRU_FILE1 + i);
+        entry->setStatusTip(prompt);
+        connect(entry, &QAction::triggered, this, [this, id = ID_FILE_MRU_FILE1 + i] { OnCommand(id); });
+        menu->insertAction(placeholder, entry);
+    }
+}
+
+void CMainFrame::OnToolbarDropDown() {
+    // The File menu without New, Save, the separator before Exit, and Exit.
+    m_dropDownMenu->clear();
+    m_dropDownMenu->addAction(m_actions[ID_FILE_OPEN]);
+    m_dropDownMenu->addSeparator();
+    m_dropDownMenu->addAction(m_actions[ID_FILE_MRU_FILE1]);
+    FillRecentFileEntries(m_dropDownMenu);
+}
+
+bool CMainFrame::PromptSaveChanges() {
+    if (!m_bModified) return true;
+    switch (m_services.AskYesNoCancel(this, res::text::kSaveQuestion.toString(),
+                                      res::text::kWarningCaption.toString())) {
+        case FrameServices::Answer::Yes:
+            // A save that was cancelled or failed must not let the caller discard the changes.
+            return OnFileSave();
+        case FrameServices::Answer::No:
+            return true;
+        case FrameServices::Answer::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool CMainFrame::OnQueryEndSession(bool interactionAllowed) {
+    if (!m_bModified || !interactionAllowed) return true;
+    const bool goOn = PromptSaveChanges();
+    // The question has been answered for this session; closing must not ask it again.
+    m_sessionAnswered = goOn;
+    return goOn;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_sessionAnswered || PromptSaveChanges())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+    }
+    QMainWindow::dragEnterEvent(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
+
+// ---- File commands. The tree pane's part in them (emptying, rebuilding and
+// selecting, the information fields) joins when the panes move in.
+
+void CMainFrame::OnFileNew() {
+    if (!PromptSaveChanges()) return;
+    if (m_pTree) m_pTree->DeleteAllItems();
+    m_template.ClearLists();
+    m_template.AddInitialSection();
+    SetTitle();
+    m_bModified = 0;
+}
+
+void CMainFrame::OnFileOpen() {
+    if (!PromptSaveChanges()) return;
+    const QString path = m_services.GetOpenFileName(this, m_strFileName);
+    if (path.isEmpty()) return;
+    m_strFileName = QFileInfo(path).fileName();
+    if (LoadTemplateFile(path)) AddToRecentFileList(path);
+}
+
+bool CMainFrame::OnFileSave() {
+    const QString path = m_services.GetSaveFileName(this, m_strFileName);
+    if (path.isEmpty()) return false;
+    return SaveToFile(path);
+}
+
+bool CMainFrame::SaveToFile(const QString& path) {
+    const WaitCursor wait;
+    if (!m_template.Save(QFile::encodeName(path).toStdString())) return false;
+    m_strFileName = QFileInfo(path).fileName();
+    SetTitle(m_strFileName);
+    AddToRecentFileList(path);
+    m_bModified = 0;
+    return true;
+}
+
+void CMainFrame::OnDropFiles(const QStringList& paths) {
+    if (!paths.isEmpty()) OpenTemplateFile(paths.constFirst());
+}
+
+bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
+    OpenOutcome result = OpenOutcome::Opened;
+    if (!PromptSaveChanges())
+        result = OpenOutcome::Cancelled;
+    else if (!LoadTemplateFile(path))
+        result = OpenOutcome::NotRead;
+    else
+        AddToRecentFileList(path);
+    if (outcome) *outcome = result;
+    return result == OpenOutcome::Opened;
+}
+
+bool CMainFrame::LoadTemplateFile(const QString& path) {
+    const WaitCursor wait;
+    if (m_pTree) m_pTree->DeleteAllItems();
+    m_bModified = 0;
+    m_template.ClearLists();
+    try {
+        if (!m_template.Load(QFile::encodeName(path).toStdString())) return false;
+        m_strFileName = QFileInfo(path).fileName();
+        if (m_pTree) {
+            m_pTree->RebuildTree();
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        }
+    } catch (...) {
+        // Running out of memory half-way leaves what was read; the window goes on with it.
+    }
+    SetTitle(m_strFileName);
+    m_bModified = 0;
+    return true;
+}
+
+// ---- Tree editing commands: the tree control does the work once it is
+// registered. They count as changes whether or not the tree changed.
+
+void CMainFrame::OnNewSection() {
+    if (m_pTree) m_pTree->NewSection(false);
+    m_bModified = 1;
+}
+
+void CMainFrame::OnNewParameter() {
+    if (m_pTree) m_pTree->NewParameter(false);
+    m_bModified = 1;
+}
+
+void CMainFrame::OnNewChildSection() {
+    if (m_pTree) m_pTree->NewSection(true);
+    m_bModified = 1;
+}
+
+void CMainFrame::OnNewChildParameter() {
+    if (m_pTree) m_pTree->NewParameter(true);
+    m_bModified = 1;
+}
+
+void CMainFrame::OnDeleteItem() {
+    if (m_pTree) m_pTree->DeleteSelected();
+    m_bModified = 1;
+}
+
+// ---- Clipboard commands: completed with the clipboard transfer.
+
+void CMainFrame::OnCopySection() {}
+
+void CMainFrame::OnPasteSection() {}
+
+// ---- What the panes ask of the frame
+
+void CMainFrame::RegisterTree(CTemplateTree* tree) { m_pTree = tree; }
+
+// Completed with the property pane: switching its form and showing the item.
+void CMainFrame::OnItemSelected(const TemplateItem& /*item*/) {}
+
+// Completed with the property pane: its result line.
+void CMainFrame::ShowResult(const ByteString& /*path*/) {}
+
+void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
+                                    int tab) {
+    if (m_pTree)
+        m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne),
+                                 static_cast<std::uint8_t>(newLine), static_cast<std::uint8_t>(tab));
+    m_bModified = 1;
+}
+
+void CMainFrame::SetModified() { m_bModified = 1; }
+
+void CMainFrame::ShowStatusNote(const QString& note) {
+    if (m_wndStatusBar) m_wndStatusBar->showMessage(note);
+}

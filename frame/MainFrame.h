@@ -1,0 +1,127 @@
+// The one top-level window: the menu bar, the toolbar, the tree pane filling
+// the client area, the property pane along the bottom and the status bar. It
+// routes every command, holds the state that the panes and the commands share,
+// and asks about unsaved changes before anything discards them.
+#pragma once
+
+#include "model/Template.h"
+#include "props/PropertyHost.h"
+#include "tree/TreeHost.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+
+class CCoolToolBar;
+class CRecentFileList;
+class CStatusBar;
+class FrameServices;
+class QMenu;
+
+class CMainFrame : public QMainWindow, public TreeHost, public PropertyHost {
+    Q_OBJECT
+public:
+    // How an attempt to open a file ended.
+    enum class OpenOutcome { Opened, Cancelled, NotRead };
+
+    CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the window from resource 128: menu, accelerators and title, then
+    // OnCreate. False when OnCreate failed.
+    bool LoadFrame();
+    // The bars, the panes, the icons and the clipboard format; 0 on success, -1 on failure.
+    int OnCreate();
+
+    // True: the caller may go on (the changes were saved or may be discarded).
+    // False: the user cancelled, or the save that Yes asked for did not happen.
+    bool PromptSaveChanges();
+    // The session is ending (logout, shutdown): the same question where the
+    // session manager lets us ask; false asks it to cancel the shutdown.
+    bool OnQueryEndSession(bool interactionAllowed);
+
+    // The Open button's arrow was pressed: fills its menu with Open, a
+    // separator and the recent files (or the greyed placeholder).
+    void OnToolbarDropDown();
+
+    // Runs a command as the menu, an accelerator or a button would.
+    void OnCommand(int id);
+    // The action that carries a command (menu entry, accelerator, button).
+    QAction* CommandAction(int id) const { return m_actions.value(id); }
+    QMenu* OpenDropDownMenu() const { return m_dropDownMenu; }
+
+    // ---- File commands
+    void OnFileNew();
+    void OnFileOpen();
+    // True when the template was written.
+    bool OnFileSave();
+    void OnDropFiles(const QStringList& paths);
+    // Asks about unsaved changes, reads the file and adds it to the recent files.
+    bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr);
+    bool LoadTemplateFile(const QString& path);
+
+    // ---- Tree editing and clipboard commands
+    void OnNewSection();
+    void OnNewParameter();
+    void OnNewChildSection();
+    void OnNewChildParameter();
+    void OnDeleteItem();
+    void OnCopySection();
+    void OnPasteSection();
+
+    // ---- TreeHost
+    void RegisterTree(CTemplateTree* tree) override;
+    void OnItemSelected(const TemplateItem& item) override;
+    void ShowResult(const ByteString& path) override;
+    // ---- PropertyHost
+    void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
+                            int tab) override;
+    void SetModified() override;
+    void ShowStatusNote(const QString& note) override;
+
+    Template& GetTemplate() { return m_template; }
+    CRecentFileList& RecentFiles() { return m_recentFiles; }
+    void AddToRecentFileList(const QString& path);
+    // The title "Тальвер - создать", with " " and the file name when there is one.
+    void SetTitle(const QString& fileName = QString());
+
+    // ---- State shared with the panes and the commands
+    CStatusBar* m_wndStatusBar = nullptr;
+    CCoolToolBar* m_wndToolBar = nullptr;
+    QWidget* m_wndTree = nullptr;          // the tree pane
+    QWidget* m_wndPropertyBar = nullptr;   // the property pane
+    std::uint8_t m_formKind = Section;     // the form the property pane shows
+    QString m_strFileName;                 // current file name, without directory
+    QString m_clipFormat;                  // the clipboard format of copied subtrees
+    CTemplateTree* m_pTree = nullptr;      // the tree control, once the tree pane registered it
+    std::uint8_t m_bModified = 0;          // the template has unsaved changes
+
+signals:
+    // Commands the application object answers: the about box and the recent files.
+    void AppCommand(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;  // OnClose
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenuBar();
+    bool CreateToolBar();
+    QWidget* CreatePropertyPane();
+    QWidget* CreateTreePane();
+    void FillRecentFileEntries(QMenu* menu);
+    bool SaveToFile(const QString& path);
+
+    Template& m_template;
+    FrameServices& m_services;
+    CRecentFileList& m_recentFiles;
+    QMainWindow* m_dockHost = nullptr;  // holds the toolbar and the tree pane
+    QHash<int, QAction*> m_actions;
+    QMenu* m_dropDownMenu = nullptr;
+    bool m_sessionAnswered = false;
+};

@@ -1,0 +1,42 @@
+// The status bar: the message pane, then the CAP, NUM and SCRL indicators.
+// The message pane shows a prompt while one is shown (QStatusBar's temporary
+// message) and the idle text otherwise; the indicators follow the real lock
+// keys, read again after every key press and release and on activation.
+#pragma once
+
+#include <QStatusBar>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+struct LockKeyState;
+
+class CStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit CStatusBar(QWidget* parent = nullptr);
+    ~CStatusBar() override;
+
+    // Pane ids in order: ID_SEPARATOR (the message pane), then the indicators.
+    static constexpr std::array<int, 4> kIndicators = {0, 59137, 59138, 59139};
+
+    // What the message pane shows now: the prompt, or the idle text.
+    QString MessageText() const;
+    // The text an indicator pane shows (empty while its key is off or unknown).
+    QString PaneText(int indicatorId) const;
+
+    // Where the lock-key state comes from; tests may replace it.
+    void SetLockKeySource(std::function<LockKeyState()> source);
+    void RefreshIndicators();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* PaneLabel(int indicatorId) const;
+
+    QLabel* m_idle;
+    std::array<QLabel*, 3> m_panes{};
+    std::function<LockKeyState()> m_lockKeys;
+};
