@@ -25,6 +25,8 @@ public:
     QWidget* FirstTabStop() const { return m_tabStops.isEmpty() ? nullptr : m_tabStops.front(); }
     // The template's size in this form's pixels.
     QSize TemplateSize() const { return m_templateSize; }
+    // The frame opens wide enough for the whole form, but may be made narrower.
+    QSize sizeHint() const override { return m_templateSize; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
