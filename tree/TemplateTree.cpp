@@ -32,6 +32,7 @@ CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
     setMouseTracking(true);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     connect(this, &QTreeView::collapsed, this, &CTemplateTree::OnCollapsed);
+    connect(this, &QTreeView::expanded, this, &CTemplateTree::OnExpanded);
 }
 
 CTemplateTree::~CTemplateTree() = default;
@@ -130,9 +131,13 @@ HTREEITEM CTemplateTree::GetRootItem() const {
 }
 
 void CTemplateTree::OpenAncestors(HTREEITEM item) {
+    std::vector<HTREEITEM> ancestors;  // parent first, top-level ancestor last
+    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p)) ancestors.push_back(p);
     std::vector<QModelIndex> closed;
-    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p)) {
-        const QModelIndex index = IndexOf(p);
+    for (std::size_t k = 0; k < ancestors.size(); ++k) {
+        const std::size_t depth = ancestors.size() - 1 - k;
+        if (depth >= kMaxOpenDepth) continue;
+        const QModelIndex index = IndexOf(ancestors[k]);
         if (!isExpanded(index)) closed.push_back(index);
     }
     // With a layout pending, expanding only records the state; the one layout
@@ -290,6 +295,18 @@ QItemSelectionModel::SelectionFlags CTemplateTree::selectionCommand(const QModel
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
+void CTemplateTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // QTreeView opens every ancestor of the row it scrolls to, one level at a time;
+    // below kMaxOpenDepth it scrolls to the deepest ancestor that can show instead.
+    std::vector<HTREEITEM> chain;  // the item first, the top-level ancestor last
+    for (HTREEITEM i = ItemFromIndex(index); i; i = GetParentItem(i)) chain.push_back(i);
+    if (chain.size() <= kMaxOpenDepth + 1) {
+        QTreeView::scrollTo(index, hint);
+        return;
+    }
+    QTreeView::scrollTo(IndexOf(chain[chain.size() - 1 - kMaxOpenDepth]), hint);
+}
+
 void CTemplateTree::mouseMoveEvent(QMouseEvent* event) {
     // A drag that the user starts does nothing: neither moves items nor the selection.
     if (event->buttons() != Qt::NoButton) {
@@ -301,7 +318,23 @@ void CTemplateTree::mouseMoveEvent(QMouseEvent* event) {
 
 void CTemplateTree::startDrag(Qt::DropActions) {}
 
+bool CTemplateTree::IsTooDeepToOpen(HTREEITEM item) const {
+    // Stops counting at the limit: opening a whole deep chain asks this for every level.
+    std::size_t depth = 0;
+    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p))
+        if (++depth >= kMaxOpenDepth) return true;
+    return false;
+}
+
+void CTemplateTree::OnExpanded(const QModelIndex& index) {
+    if (!IsTooDeepToOpen(ItemFromIndex(index))) return;
+    m_closingTooDeep = true;
+    collapse(index);
+    m_closingTooDeep = false;
+}
+
 void CTemplateTree::OnCollapsed(const QModelIndex& index) {
+    if (m_closingTooDeep) return;
     // As in the platform control, a selection hidden by collapsing moves to the
     // item that was collapsed.
     const HTREEITEM collapsed = ItemFromIndex(index);

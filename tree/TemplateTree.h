@@ -34,6 +34,12 @@ struct TreeLabel {
 class CTemplateTree : public QTreeView {
     Q_OBJECT
 public:
+    // Items at this depth (0 = top level) or deeper are never opened. QTreeView lays
+    // out open levels by recursion, some 320 bytes of stack per level: a chain
+    // opened 26,000 levels deep overflows an 8 MB stack. Deeper items can still be
+    // selected and edited; they stay inside their closed ancestor.
+    static constexpr std::size_t kMaxOpenDepth = 1024;
+
     // `host` may be null: then selection changes and result paths go nowhere.
     CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent = nullptr);
     ~CTemplateTree() override;
@@ -58,7 +64,8 @@ public:
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
     HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
     HTREEITEM GetRootItem() const;
-    // Opens the item's collapsed ancestors, then makes it the selection. None clears it.
+    // Opens the item's collapsed ancestors (down to kMaxOpenDepth), then makes it the
+    // selection. None clears it.
     bool SelectItem(HTREEITEM item);
     // Removes the item with its subtree. When the selection lies in it, the selection
     // first moves to the next sibling, else the previous one, else the parent (none
@@ -110,6 +117,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
@@ -118,8 +126,11 @@ private:
     bool NewItem(std::uint8_t kind, bool asChild);
     void OpenAncestors(HTREEITEM item);
     void OnCollapsed(const QModelIndex& index);
+    void OnExpanded(const QModelIndex& index);
+    bool IsTooDeepToOpen(HTREEITEM item) const;
 
     Template& m_tmpl;
     TreeHost* m_host;
     TreeItemModel* m_model;  // child of this view
+    bool m_closingTooDeep = false;
 };

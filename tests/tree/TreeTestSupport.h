@@ -1,0 +1,100 @@
+// The tree pane under test: a real CTreeWnd on the offscreen platform with a
+// recording host in the frame's place, and QAbstractItemModelTester watching the
+// view's model throughout.
+#pragma once
+
+#include "model/Template.h"
+#include "tree/TreeWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QString>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace treetest {
+
+// Windows-1251 bytes of UTF-8 source text, and back to what a widget shows.
+ByteString W(const std::string& utf8);
+QString Q(const ByteString& bytes);
+
+// The frame's part. At every OnItemSelected it checks what the frame relies
+// on: the item handed over IS the template's item at the selected tree item's
+// address, and that tree item is the one the view shows selected.
+class RecordingHost : public TreeHost {
+public:
+    explicit RecordingHost(const Template& tmpl) : m_tmpl(tmpl) {}
+
+    void RegisterTree(CTemplateTree* tree) override;
+    void OnItemSelected(const TemplateItem& item) override;
+    void ShowResult(const ByteString& path) override { results.push_back(path); }
+
+    struct Selection {
+        ItemAddress address;
+        TemplateItem item;  // a copy, as the property pane loads it
+    };
+    CTemplateTree* tree = nullptr;
+    int registrations = 0;
+    std::vector<Selection> selections;
+    std::vector<ByteString> results;
+
+    void Forget() {
+        selections.clear();
+        results.clear();
+    }
+
+private:
+    const Template& m_tmpl;
+};
+
+// A template item with its subtree, for building test templates briefly.
+struct Node {
+    std::string name;  // UTF-8
+    std::string text;  // UTF-8
+    std::uint8_t kind = Section;
+    std::uint8_t choiceOne = 1;
+    std::vector<Node> children;
+};
+Node S(std::string name, std::vector<Node> children = {}, std::string text = {});
+Node P(std::string text, std::vector<Node> children = {});
+// Child lists are appended in the order a depth-first walk reaches each parent.
+Template Build(const std::vector<Node>& topLevel);
+
+// One row as the view's model shows it, in pre-order.
+struct Row {
+    std::size_t depth;
+    ItemAddress data;
+    QString label;
+    int image;
+    int selectedImage;
+    bool operator==(const Row&) const = default;
+};
+void PrintTo(const Row& row, std::ostream* out);
+std::vector<Row> ShownRows(const QAbstractItemModel& model);
+// The rows that the tree invariant asks for, from the template.
+std::vector<Row> ExpectedRows(const Template& tmpl);
+
+class TreePaneTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CTemplateTree& tree() { return pane.Tree(); }
+    // As File Open does it: empty tree, replace the template, rebuild, select the first item.
+    void Open(Template loaded);
+    HTREEITEM ItemAt(const std::vector<int>& rowPath);  // rows from the top level down
+    QString LabelOf(HTREEITEM item);
+    int ImageOf(HTREEITEM item);
+    void ExpectMirrorsTemplate();
+
+    Template tmpl;
+    RecordingHost host{tmpl};
+    CTreeWnd pane;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+}  // namespace treetest
