@@ -69,14 +69,31 @@ struct SizeSink {
     void Count(std::size_t) { size += 2; }
 };
 
+// Writes the records into `out`, growing it geometrically: one walk over the
+// subtree instead of a sizing walk and a writing walk, since the walk's cache
+// misses cost far more than copying the bytes on growth. Bytes that `out` gains
+// by growing are zero and stay so past `used`.
 struct WriteSink {
-    bytecodec::Writer out;
+    std::vector<std::uint8_t>& out;
+    std::size_t used = 0;
+
+    bytecodec::Writer Room(std::size_t n) {
+        if (out.size() - used < n) out.resize(std::max(out.size() * 2, used + n));
+        return bytecodec::Writer(out.data() + used);
+    }
     bool Item(const TemplateItem& item) {
-        out.U32(item.childList != 0 ? 1u : 0u);
-        out.ItemTail(item);
+        if (item.name.size() > kFits16 || item.text.size() > kFits16) return false;
+        const std::size_t n = bytecodec::kItemRecordFixed + item.name.size() + item.text.size();
+        bytecodec::Writer w = Room(n);
+        w.U32(item.childList != 0 ? 1u : 0u);
+        w.ItemTail(item);
+        used += n;
         return true;
     }
-    void Count(std::size_t n) { out.U16(static_cast<std::uint16_t>(n)); }
+    void Count(std::size_t n) {
+        Room(2).U16(static_cast<std::uint16_t>(n));
+        used += 2;
+    }
 };
 
 }  // namespace
@@ -87,14 +104,15 @@ std::size_t ClipDataSize(const Template& tmpl, ItemAddress address) {
 }
 
 bool WriteClipBlock(const Template& tmpl, ItemAddress address, std::vector<std::uint8_t>& block) {
-    // One sizing pass gives the block size outright; the block is the same as
-    // growing it by 1024 bytes until the data fit.
-    const std::size_t size = ClipDataSize(tmpl, address);
-    if (size == 0) return false;
-    const std::size_t blockSize = std::max<std::size_t>(1, (size + kClipBlockUnit - 1) / kClipBlockUnit) * kClipBlockUnit;
-    block.assign(blockSize, 0);
-    WriteSink writing{bytecodec::Writer(block.data())};
-    return WalkBlock(tmpl, address, writing);
+    // The size comes out of the one writing walk; the block is the same as one
+    // grown by 1024 bytes until the data fit.
+    std::vector<std::uint8_t> out(kClipBlockUnit, 0);
+    WriteSink writing{out};
+    if (!WalkBlock(tmpl, address, writing)) return false;
+    const std::size_t units = std::max<std::size_t>(1, (writing.used + kClipBlockUnit - 1) / kClipBlockUnit);
+    out.resize(units * kClipBlockUnit);
+    block = std::move(out);
+    return true;
 }
 
 std::optional<ClipSubtree> ParseClipBlock(std::span<const std::uint8_t> block, std::string* error) {

@@ -93,8 +93,7 @@ mode_t PermissionsForNewFile() {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        std::string* error) {
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error) {
     std::string target;
     if (!ResolveTarget(path, target, error)) return false;
 
@@ -127,7 +126,13 @@ bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         SetError(error, what, code);
         return false;
     };
-    if (!WriteAll(fd, bytes)) return fail("cannot write " + temp, errno);
+    int writeError = 0;
+    const bool produced = produce([&](std::span<const std::uint8_t> piece) {
+        if (writeError == 0 && !WriteAll(fd, piece)) writeError = errno != 0 ? errno : EIO;
+        return writeError == 0;
+    });
+    if (writeError != 0) return fail("cannot write " + temp, writeError);
+    if (!produced) return fail("the content could not be produced", 0);
     if (::fsync(fd) != 0) return fail("cannot flush " + temp, errno);
     const mode_t mode = exists ? (old.st_mode & 07777) : PermissionsForNewFile();
     if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + temp, errno);
@@ -158,7 +163,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
         SetError(error, "cannot open " + path, errno);
@@ -171,12 +176,18 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         SetError(error, "cannot read " + path, code);
         return false;
     }
-    // The size is only a hint: the file may change while it is read.
-    bytes.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
+    // The size is only a hint: the file may grow or shrink while it is read.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1;
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[capacity]);
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (used == capacity) {
+            std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity * 2]);
+            std::memcpy(larger.get(), data.get(), used);
+            data = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, data.get() + used, capacity - used);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
@@ -188,7 +199,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         used += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    bytes.resize(used);
+    content.data = std::move(data);
+    content.size = used;
     return true;
 }
 
@@ -202,8 +214,7 @@ std::string LastErrorText(const std::string& what) {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        std::string* error) {
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target = fs::u8path(path);
@@ -232,15 +243,18 @@ bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         if (error) *error = LastErrorText("cannot open the temporary file");
         return false;
     }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        ok = ::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-        done += written;
-    }
-    ok = ok && ::FlushFileBuffers(file);
+    bool writeOk = true;
+    const bool produced = produce([&](std::span<const std::uint8_t> piece) {
+        std::size_t done = 0;
+        while (writeOk && done < piece.size()) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(piece.size() - done, 1u << 30));
+            writeOk = ::WriteFile(file, piece.data() + done, chunk, &written, nullptr) && written == chunk;
+            done += written;
+        }
+        return writeOk;
+    });
+    bool ok = writeOk && produced && ::FlushFileBuffers(file);
     ok = ::CloseHandle(file) && ok;
     if (ok) {
         ok = exists ? ::ReplaceFileW(wideTarget.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -256,20 +270,38 @@ bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error) {
     std::FILE* f = ::_wfopen(std::filesystem::u8path(path).wstring().c_str(), L"rb");
     if (f == nullptr) {
         SetError(error, "cannot open " + path, errno);
         return false;
     }
-    bytes.clear();
-    std::uint8_t chunk[65536];
+    std::string bytes;
+    char chunk[65536];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
-    if (!ok) SetError(error, "cannot read " + path, EIO);
-    return ok;
+    if (!ok) {
+        SetError(error, "cannot read " + path, EIO);
+        return false;
+    }
+    content.data.reset(new std::uint8_t[bytes.size() + 1]);
+    std::memcpy(content.data.get(), bytes.data(), bytes.size());
+    content.size = bytes.size();
+    return true;
 }
 
 #endif
+
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+    return WriteFileReplacing(path, [&](const ContentWriter& write) { return write(bytes); }, error);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    FileContent content;
+    if (!ReadWholeFile(path, content, error)) return false;
+    bytes.assign(content.data.get(), content.data.get() + content.size);
+    return true;
+}

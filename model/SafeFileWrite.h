@@ -2,7 +2,10 @@
 // a temporary file beside the target, which is then renamed over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,5 +17,20 @@
 bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         std::string* error);
 
-// Reads the whole file into `bytes`; false (with `error`) when it cannot be read.
+// The same, for content produced piece by piece: `produce` passes each piece to
+// the writer it is given, which returns false once writing failed; `produce`
+// returns false to abandon the save (the target then stays as it was).
+using ContentWriter = std::function<bool(std::span<const std::uint8_t>)>;
+using ContentProducer = std::function<bool(const ContentWriter&)>;
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error);
+
+// A whole file in memory, not zero-filled before reading.
+struct FileContent {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
+};
+
+// Reads the whole file; false (with `error`) when it cannot be read.
+bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error);
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error);

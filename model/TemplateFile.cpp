@@ -5,11 +5,16 @@
 #include "model/Template.h"
 #include "model/TemplateRepair.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr std::uint8_t kSignature = 0xD0;
+// Pieces in which Save hands the file to the disk; larger than any one record
+// (12 + 2 * 65535 bytes) and than the header.
+constexpr std::size_t kSaveChunk = 1 << 20;
 
 bool Fits16(std::size_t n) { return n <= 0xFFFFu; }
 
@@ -17,25 +22,24 @@ void SetError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
 }
 
-}  // namespace
-
-bool Template::SaveToBytes(std::vector<std::uint8_t>& out, std::string* error) const {
-    // Sizing first checks every 16-bit field, so that nothing is written for a
-    // template the format cannot hold, and lets the bytes go out in one buffer.
-    if (!Fits16(author.size()) || !Fits16(organization.size()) || !Fits16(date.size())) {
+// The exact size of the file, or nullopt when some count or length does not fit
+// its 16 bits: checked before anything is written, so such a template writes nothing.
+std::optional<std::size_t> EncodedSize(const Template& t, std::string* error) {
+    if (!Fits16(t.author.size()) || !Fits16(t.organization.size()) || !Fits16(t.date.size())) {
         SetError(error, "an information string is longer than 65535 bytes");
-        return false;
+        return std::nullopt;
     }
-    if (!Fits16(m_lists.size())) {
+    const std::vector<ItemList>& lists = t.Lists();
+    if (!Fits16(lists.size())) {
         SetError(error, "the template has more than 65535 lists");
-        return false;
+        return std::nullopt;
     }
-    std::size_t size = 1 + 6 + author.size() + organization.size() + date.size() + 2;
-    for (std::size_t l = 0; l < m_lists.size(); ++l) {
-        const ItemList& list = m_lists[l];
+    std::size_t size = 1 + 6 + t.author.size() + t.organization.size() + t.date.size() + 2;
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        const ItemList& list = lists[l];
         if (!Fits16(list.size())) {
             SetError(error, "list " + std::to_string(l) + " has more than 65535 items");
-            return false;
+            return std::nullopt;
         }
         size += 2;
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -43,33 +47,73 @@ bool Template::SaveToBytes(std::vector<std::uint8_t>& out, std::string* error) c
             if (!Fits16(item.name.size()) || !Fits16(item.text.size())) {
                 SetError(error, "list " + std::to_string(l) + ", item " + std::to_string(i) +
                                     ": a string is longer than 65535 bytes");
-                return false;
+                return std::nullopt;
             }
             size += bytecodec::kItemRecordFixed + item.name.size() + item.text.size();
         }
     }
+    return size;
+}
 
-    out.resize(size);
-    bytecodec::Writer w(out.data());
-    w.U8(kSignature);
-    w.String(author);
-    w.String(organization);
-    w.String(date);
-    w.U16(static_cast<std::uint16_t>(m_lists.size()));
-    for (const ItemList& list : m_lists) {
-        w.U16(static_cast<std::uint16_t>(list.size()));
+// Writes the file into `buffer`, handing it to `flush` whenever the next field
+// might not fit. The counts and lengths must have been checked (EncodedSize).
+template <typename Flush>
+bool Encode(const Template& t, std::uint8_t* buffer, std::size_t capacity, Flush&& flush) {
+    std::size_t used = 0;
+    const auto room = [&](std::size_t needed) {
+        if (capacity - used >= needed) return true;
+        if (!flush(buffer, used)) return false;
+        used = 0;
+        return true;
+    };
+    const auto put = [&](auto&& write) {
+        bytecodec::Writer w(buffer + used);
+        write(w);
+        used = static_cast<std::size_t>(w.Position() - buffer);
+    };
+    if (!room(1 + 6 + t.author.size() + t.organization.size() + t.date.size() + 2)) return false;
+    put([&](bytecodec::Writer& w) {
+        w.U8(kSignature);
+        w.String(t.author);
+        w.String(t.organization);
+        w.String(t.date);
+        w.U16(static_cast<std::uint16_t>(t.ListCount()));
+    });
+    for (const ItemList& list : t.Lists()) {
+        if (!room(2)) return false;
+        put([&](bytecodec::Writer& w) { w.U16(static_cast<std::uint16_t>(list.size())); });
         for (const TemplateItem& item : list) {
-            w.U32(static_cast<std::uint32_t>(item.childList));
-            w.ItemTail(item);
+            if (!room(bytecodec::kItemRecordFixed + item.name.size() + item.text.size())) return false;
+            put([&](bytecodec::Writer& w) {
+                w.U32(static_cast<std::uint32_t>(item.childList));
+                w.ItemTail(item);
+            });
         }
     }
-    return true;
+    return used == 0 || flush(buffer, used);
+}
+
+}  // namespace
+
+bool Template::SaveToBytes(std::vector<std::uint8_t>& out, std::string* error) const {
+    const std::optional<std::size_t> size = EncodedSize(*this, error);
+    if (!size) return false;
+    out.resize(*size);
+    // The buffer holds the whole file, so it is never flushed before the end.
+    return Encode(*this, out.data(), out.size(), [](const std::uint8_t*, std::size_t) { return true; });
 }
 
 bool Template::Save(const std::string& path, std::string* error) const {
-    std::vector<std::uint8_t> bytes;
-    if (!SaveToBytes(bytes, error)) return false;
-    return WriteFileReplacing(path, bytes, error);
+    if (!EncodedSize(*this, error)) return false;
+    // Streaming through one chunk keeps a large template from being held twice.
+    return WriteFileReplacing(
+        path,
+        [&](const ContentWriter& write) {
+            std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kSaveChunk]);
+            return Encode(*this, chunk.get(), kSaveChunk,
+                          [&](const std::uint8_t* data, std::size_t n) { return write({data, n}); });
+        },
+        error);
 }
 
 bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report) {
@@ -101,6 +145,8 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     std::uint16_t listCount = 0;
     if (!in.U16(listCount)) return fail("list count");
 
+    // Checking the links while they go by spares sound files the repair walk.
+    SoundLinkCheck links(listCount);
     m_lists.reserve(listCount);
     for (std::size_t l = 0; l < listCount; ++l) {
         ItemList& list = m_lists.emplace_back();
@@ -108,28 +154,30 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
         if (!in.U16(itemCount)) return fail("item count of list " + std::to_string(l));
         list.reserve(itemCount);
         for (std::size_t i = 0; i < itemCount; ++i) {
-            TemplateItem item;
+            TemplateItem& item = list.emplace_back();
             std::uint32_t childList = 0;
-            if (!in.U32(childList) || !in.ItemTail(item))
+            if (!in.U32(childList) || !in.ItemTail(item)) {
+                list.pop_back();  // an item the end cut short is left out
                 return fail("list " + std::to_string(l) + ", item " + std::to_string(i));
+            }
             item.childList = static_cast<std::int32_t>(childList);
-            list.push_back(std::move(item));
+            links.Add(l, item.childList);
         }
     }
     r.ok = true;
-    RepairTemplate(*this, r.repairs);
+    if (!links.Sound()) RepairTemplate(*this, r.repairs);
     return true;
 }
 
 bool Template::Load(const std::string& path, LoadReport* report) {
-    std::vector<std::uint8_t> bytes;
+    FileContent content;
     std::string error;
-    if (!ReadWholeFile(path, bytes, &error)) {
+    if (!ReadWholeFile(path, content, &error)) {
         if (report != nullptr) {
             *report = LoadReport{};
             report->error = error;
         }
         return false;
     }
-    return LoadFromBytes(bytes, report);
+    return LoadFromBytes(content.Bytes(), report);
 }

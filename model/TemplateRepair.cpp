@@ -167,5 +167,9 @@ private:
 
 bool RepairTemplate(Template& tmpl, std::vector<std::string>& repairs) {
     if (tmpl.ListCount() == 0) return false;
+    SoundLinkCheck check(tmpl.ListCount());
+    for (std::size_t l = 0; l < tmpl.ListCount(); ++l)
+        for (const TemplateItem& item : tmpl.Lists()[l]) check.Add(l, item.childList);
+    if (check.Sound()) return false;
     return LinkRepair(tmpl.MutableLists(), repairs).Run();
 }

@@ -1,0 +1,235 @@
+// Model speed against plain baselines measured in the same iterations: every
+// benchmark reports `ratio` = operation time / baseline time, so the figures do
+// not depend on the machine.
+#include "model/ClipBlock.h"
+#include "model/Template.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double Seconds(F&& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Accumulates both timings over all iterations and publishes the ratio.
+class Ratio {
+public:
+    explicit Ratio(benchmark::State& state) : m_state(state) {}
+    void Add(double operation, double baseline) {
+        m_operation += operation;
+        m_baseline += baseline;
+        m_state.SetIterationTime(operation);
+    }
+    ~Ratio() {
+        m_state.counters["ratio"] = m_baseline > 0 ? m_operation / m_baseline : 0;
+        m_state.counters["baseline_ms"] = 1000 * m_baseline / static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    double m_operation = 0;
+    double m_baseline = 0;
+};
+
+ByteString Text(std::size_t n, std::size_t seed) {
+    ByteString s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(0xC0 + (seed + i * 7) % 64);
+    return s;
+}
+
+TemplateItem MakeItem(std::size_t i) {
+    TemplateItem item;
+    item.kind = static_cast<std::uint8_t>(i % 3 != 0);
+    item.name = item.kind ? Text(8 + i % 9, i) : ByteString();
+    item.text = Text(i % 4 == 0 ? 24 + i % 17 : i % 12, i);  // a quarter too long for in-place strings
+    return item;
+}
+
+// Lists of `fanout` items; every item of list l (round robin) gets the next child
+// list until `items` items exist. Breadth-first numbering keeps children above
+// their parent's list.
+Template BuildTemplate(std::size_t items, std::size_t fanout) {
+    Template t;
+    t.author = "benchmark";
+    auto& lists = t.MutableLists();
+    lists.emplace_back();
+    std::size_t made = 0;
+    std::size_t parentList = 0;
+    std::size_t parentPos = 0;
+    while (made < items) {
+        ItemList& list = lists.back();
+        list.push_back(MakeItem(made++));
+        if (list.size() < fanout || made == items) continue;
+        lists[parentList][parentPos].childList = static_cast<std::int32_t>(lists.size());
+        lists.emplace_back();
+        if (++parentPos == lists[parentList].size()) {
+            ++parentList;
+            parentPos = 0;
+        }
+    }
+    return t;
+}
+
+const std::string kFile = "/tmp/talver-bench-" + std::to_string(::getpid()) + ".tlv";
+const std::string kPlain = "/tmp/talver-bench-" + std::to_string(::getpid()) + ".bin";
+
+const Template& Million() {
+    static const Template t = BuildTemplate(1000000, 16);
+    return t;
+}
+
+void PlainWrite(const std::vector<std::uint8_t>& bytes, bool sync) {
+    std::FILE* f = std::fopen(kPlain.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    if (sync) ::fsync(::fileno(f));
+    std::fclose(f);
+}
+
+std::size_t PlainRead(std::size_t size) {
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+    std::FILE* f = std::fopen(kPlain.c_str(), "rb");
+    const std::size_t n = std::fread(buffer.get(), 1, size, f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(buffer[n / 2]);
+    return n;
+}
+
+// Load of a 1,000,000-item file against reading the same bytes with fread.
+void BM_Load(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes;
+    Million().SaveToBytes(bytes);
+    Million().Save(kFile);
+    PlainWrite(bytes, false);
+    Ratio ratio(state);
+    for (auto _ : state) {
+        const double baseline = Seconds([&] { PlainRead(bytes.size()); });
+        Template t;
+        const double operation = Seconds([&] { benchmark::DoNotOptimize(t.Load(kFile)); });
+        ratio.Add(operation, baseline);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["items"] = 1000000;
+}
+
+// Save of the same template against fwrite of as many bytes. Save also syncs the
+// file and its directory, which is what makes it safe; `sync` selects whether
+// the baseline syncs as well.
+void BM_Save(benchmark::State& state) {
+    const bool sync = state.range(0) != 0;
+    std::vector<std::uint8_t> bytes;
+    Million().SaveToBytes(bytes);
+    Ratio ratio(state);
+    for (auto _ : state) {
+        const double baseline = Seconds([&] { PlainWrite(bytes, sync); });
+        const double operation = Seconds([&] { benchmark::DoNotOptimize(Million().Save(kFile)); });
+        ratio.Add(operation, baseline);
+    }
+    state.SetLabel(sync ? "baseline fwrite+fsync" : "baseline fwrite");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// Deleting the top of a subtree with 60,000 lists from a 1,000,000-item template
+// against one pass that sums the childList of every item.
+void BM_DeleteSubtree(benchmark::State& state) {
+    // 880,000 items in wide lists, plus a subtree of 60,000 two-item lists:
+    // 1,000,000 items in all, within the 65,535 lists a template may hold.
+    Template base = BuildTemplate(880000, 200);
+    auto& lists = base.MutableLists();
+    const std::size_t first = lists.size();
+    for (std::size_t k = 0; k < 60000; ++k) {
+        ItemList& list = lists.emplace_back();
+        list.push_back(MakeItem(k));
+        list.push_back(MakeItem(k + 1));
+        if (k + 1 < 60000) list[0].childList = static_cast<std::int32_t>(first + k + 1);
+    }
+    // Hang it under a new top-level item at position 0, so that the rest of the
+    // template keeps its links and the renumbering has to shift none of them but
+    // still looks at all of them.
+    TemplateItem top = MakeItem(7);
+    top.childList = static_cast<std::int32_t>(first);
+    lists[0].insert(lists[0].begin(), top);
+    std::size_t items = 0;
+    for (const ItemList& list : lists) items += list.size();
+    if (lists.size() > MaxListCount) state.SkipWithError("too many lists");
+
+    Ratio ratio(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Template t = base;
+        state.ResumeTiming();
+        const double baseline = Seconds([&] {
+            std::int64_t sum = 0;
+            for (const ItemList& list : t.Lists())
+                for (const TemplateItem& item : list) sum += item.childList;
+            benchmark::DoNotOptimize(sum);
+        });
+        const double operation = Seconds([&] { benchmark::DoNotOptimize(t.DeleteItem(0)); });
+        ratio.Add(operation, baseline);
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["lists"] = static_cast<double>(lists.size());
+}
+
+// Serialising a subtree of about 10 MB into a clipboard block against a memcpy
+// of 10 MB into a fresh buffer.
+void BM_ClipSerialise(benchmark::State& state) {
+    Template t = BuildTemplate(320000, 12);
+    // Hang the whole tree under one new top item, whose subtree is then copied.
+    TemplateItem top = MakeItem(1);
+    auto& lists = t.MutableLists();
+    for (ItemList& list : lists)
+        for (TemplateItem& item : list)
+            if (item.childList != 0) ++item.childList;
+    lists.insert(lists.begin(), ItemList{top});
+    lists[0][0].childList = 1;
+    const std::size_t size = ClipDataSize(t, 0);
+    if (size < 9'500'000) state.SkipWithError("subtree too small");
+    std::vector<std::uint8_t> source(size, 1);
+
+    Ratio ratio(state);
+    for (auto _ : state) {
+        const double baseline = Seconds([&] {
+            std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
+            std::memcpy(copy.get(), source.data(), size);
+            benchmark::DoNotOptimize(copy[size / 2]);
+        });
+        const double operation = Seconds([&] {
+            std::vector<std::uint8_t> out;
+            benchmark::DoNotOptimize(WriteClipBlock(t, 0, out));
+        });
+        ratio.Add(operation, baseline);
+    }
+    state.counters["data_mb"] = static_cast<double>(size) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(kFile.c_str());
+    std::remove(kPlain.c_str());
+    return 0;
+}
