@@ -1,0 +1,118 @@
+#include "app/CreatorApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "frame/FrameServices.h"
+#include "frame/MainFrame.h"
+#include "frame/RecentFileList.h"
+#include "res/Strings.h"
+#include "res/resource.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSessionManager>
+#include <QSettings>
+
+namespace {
+
+CCreatorApp* g_app = nullptr;
+
+bool TextControlAvailable() {
+    // The property pane's text control; a failure here ends the start-up.
+    QPlainTextEdit probe;
+    return probe.document() != nullptr;
+}
+
+}  // namespace
+
+CCreatorApp::CCreatorApp(FrameServices& services, QObject* parent)
+    : QObject(parent), m_services(services), m_textControlCheck(&TextControlAvailable) {
+    g_app = this;
+}
+
+CCreatorApp::~CCreatorApp() {
+    m_pMainWnd.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+CCreatorApp* CCreatorApp::Instance() { return g_app; }
+
+bool CCreatorApp::InitInstance(const QStringList& arguments) {
+    // The profile: organization "ProVelmora", the application's name below it.
+    QCoreApplication::setOrganizationName(res::profile::kOrganization.toString());
+    QCoreApplication::setApplicationName(res::AppTitle());
+
+    if (!m_textControlCheck || !m_textControlCheck()) {
+        m_services.ShowExclamation(nullptr, res::text::kRichEditError.toString(), res::AppTitle());
+        return false;
+    }
+
+    LoadStdProfileSettings(4);
+
+    m_pMainWnd = std::make_unique<CMainFrame>(m_template, m_services, *m_pRecentFileList);
+    connect(m_pMainWnd.get(), &CMainFrame::AppCommand, this, &CCreatorApp::OnCommand);
+    m_pMainWnd->LoadFrame();
+    m_pMainWnd->show();
+
+    const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) m_pMainWnd->OpenTemplateFile(cmdInfo.m_strFileName);
+
+    m_pMainWnd->setAcceptDrops(true);
+
+    // Logout and shutdown ask about unsaved changes too, where the session manager lets us.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, &CCreatorApp::OnCommitDataRequest,
+                Qt::DirectConnection);
+    return true;
+}
+
+void CCreatorApp::LoadStdProfileSettings(int maxRecentFiles) {
+    m_pRecentFileList = std::make_unique<CRecentFileList>(
+        res::profile::kOrganization.toString(), res::AppTitle(), res::profile::kRecentFileSection.toString(),
+        res::profile::kRecentFileEntry.toString(), maxRecentFiles);
+    m_pRecentFileList->ReadList();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, res::profile::kOrganization.toString(),
+                       res::AppTitle());
+    const QString previewPages =
+        res::profile::kSettingsSection.toString() + QLatin1Char('/') + res::profile::kPreviewPages.toString();
+    m_previewPages = settings.value(previewPages, 0).toInt();
+}
+
+int CCreatorApp::ExitInstance() {
+    if (m_pRecentFileList) m_pRecentFileList->WriteList();
+    return 0;
+}
+
+void CCreatorApp::OnCommand(int id) {
+    if (id == ID_APP_ABOUT)
+        OnAppAbout();
+    else if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16)
+        OnOpenRecentFile(id);
+}
+
+void CCreatorApp::OnAppAbout() {
+    CAboutDlg aboutDlg(m_pMainWnd.get());
+    aboutDlg.exec();
+}
+
+bool CCreatorApp::OnOpenRecentFile(int id) {
+    const int index = id - ID_FILE_MRU_FILE1;
+    const QString path = (*m_pRecentFileList)[index];
+    if (path.isEmpty() || !m_pMainWnd) return true;
+    CMainFrame::OpenOutcome outcome = CMainFrame::OpenOutcome::Opened;
+    m_pMainWnd->OpenTemplateFile(path, &outcome);
+    // Cancelling the question about unsaved changes says nothing against the file.
+    if (outcome == CMainFrame::OpenOutcome::NotRead) m_pRecentFileList->Remove(index);
+    return true;
+}
+
+void CCreatorApp::AddToRecentFileList(const QString& path) { m_pRecentFileList->Add(path); }
+
+void CCreatorApp::OnCommitDataRequest(QSessionManager& manager) {
+    m_pRecentFileList->WriteList();
+    if (!m_pMainWnd) return;
+    const bool mayAsk = manager.allowsInteraction();
+    const bool goOn = m_pMainWnd->OnQueryEndSession(mayAsk);
+    if (mayAsk) manager.release();
+    if (!goOn) manager.cancel();
+}

@@ -1,0 +1,63 @@
+// The application object: prepares the process (settings profile, the
+// multi-line text control, the recent-file list), creates and shows the main
+// frame, opens the file named on the command line, and answers the about box
+// and the recent-file commands. It owns the one Template and the frame.
+#pragma once
+
+#include "model/Template.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CRecentFileList;
+class FrameServices;
+class QSessionManager;
+
+class CCreatorApp : public QObject {
+    Q_OBJECT
+public:
+    // `services` outlives the application object.
+    explicit CCreatorApp(FrameServices& services, QObject* parent = nullptr);
+    ~CCreatorApp() override;
+
+    // The start-up sequence; `arguments` without the program name. False ends
+    // the program before the event loop.
+    bool InitInstance(const QStringList& arguments);
+    // Writes the recent-file list back to the profile.
+    int ExitInstance();
+
+    void OnAppAbout();
+    // Opens recent file `id` - 57616; the entry goes only when its file could not be read.
+    bool OnOpenRecentFile(int id);
+    void AddToRecentFileList(const QString& path);
+
+    // Null before InitInstance created it.
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    Template& GetTemplate() { return m_template; }
+    CRecentFileList& GetRecentFileList() { return *m_pRecentFileList; }
+    // "Settings"/"PreviewPages", read at start-up; not used otherwise.
+    int PreviewPages() const { return m_previewPages; }
+
+    // Whether the property pane's multi-line text control can be made; tests
+    // replace it to see the start-up fail.
+    void SetTextControlCheck(std::function<bool()> check) { m_textControlCheck = std::move(check); }
+
+    // The application object of this process (null when there is none).
+    static CCreatorApp* Instance();
+
+private:
+    void OnCommand(int id);
+    void OnCommitDataRequest(QSessionManager& manager);
+    void LoadStdProfileSettings(int maxRecentFiles);
+
+    FrameServices& m_services;
+    Template m_template;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::function<bool()> m_textControlCheck;
+    int m_previewPages = 0;
+};

@@ -1,0 +1,429 @@
+// The main window as a person sees and drives it: title, menus, accelerators,
+// toolbar, status bar, bars' toggles and layout.
+#include "ShellFixture.h"
+
+#include "frame/CoolToolBar.h"
+#include "frame/LockKeys.h"
+#include "frame/StatusBar.h"
+#include "frame/ToolbarCustomizeDialog.h"
+#include "res/Commands.h"
+#include "res/Images.h"
+#include "res/resource.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A menu's entries as the user reads them: "-" for a separator, "(greyed)" after a disabled one.
+QStringList Entries(const QMenu* menu) {
+    QStringList entries;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator())
+            entries << QStringLiteral("-");
+        else
+            entries << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+    }
+    return entries;
+}
+
+QMenu* Popup(CMainFrame* frame, int index) { return frame->menuBar()->actions().at(index)->menu(); }
+
+// Shows a menu bar popup the way a click on its title does, without a modal loop.
+void Open(CMainFrame* frame, QMenu* menu) {
+    QAction* title = menu->menuAction();
+    frame->menuBar()->setActiveAction(title);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+}
+
+QPoint ArrowPoint(QToolButton* button) {
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionToolButton::MenuButtonPopup;
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    return button->style()
+        ->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button)
+        .center();
+}
+
+TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+    EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
+    EXPECT_EQ(frame->m_strFileName, QStringLiteral("Talver1.tlv"));
+    EXPECT_EQ(frame->m_formKind, Section);
+    EXPECT_EQ(frame->m_clipFormat, QStringLiteral("VelmoraTree"));
+    EXPECT_EQ(frame->m_bModified, 0);
+    EXPECT_FALSE(frame->windowIcon().isNull());
+}
+
+TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
+    const QList<QAction*> titles = frame->menuBar()->actions();
+    ASSERT_EQ(titles.size(), 4);
+    const QStringList expected[] = {
+        {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "Недавние файлы (greyed)", "-",
+         "&Выход"},
+        {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
+         "&Вставить", "-", "&Удалить"},
+        {"Панель &инструментов", "Панель &состояния"},
+        {"&О программе"},
+    };
+    const QString names[] = {"&Файл", "&Создать", "&Вид", "&Помощь"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(titles[i]->text(), names[i]);
+        QMenu* menu = Popup(frame, i);
+        Open(frame, menu);
+        EXPECT_EQ(Entries(menu), expected[i]) << i;
+        menu->close();
+    }
+}
+
+TEST_F(ShellTest, MenuEntriesShowTheirImages) {
+    const std::pair<int, int> images[] = {{57600, 149}, {57601, 147}, {57603, 150}, {32773, 151},
+                                          {32774, 152}, {32779, 153}, {32780, 154}, {32781, 155},
+                                          {32782, 156}, {32775, 157}, {57664, 148}};
+    for (auto [command, bitmap] : images) {
+        const QAction* action = frame->CommandAction(command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isIconVisibleInMenu());
+        EXPECT_EQ(action->icon().pixmap(QSize(16, 16)).toImage(), res::MenuImage(bitmap).toImage()) << command;
+    }
+    for (int command : {ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_FILE_MRU_FILE1})
+        EXPECT_TRUE(frame->CommandAction(command)->icon().isNull()) << command;
+}
+
+TEST_F(ShellTest, HighlightedMenuEntryShowsItsPromptThenIdleText) {
+    frame->AddToRecentFileList(Path("recent.tlv"));
+    QMenu* file = Popup(frame, 0);
+    Open(frame, file);
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {{ID_FILE_NEW, "Создать новый шаблон"}, {ID_FILE_SAVE, "Сохранить новый шаблон"}};
+    for (const auto& c : cases) {
+        QTest::mouseMove(file, file->actionGeometry(frame->CommandAction(c.id)).center());
+        EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QString::fromUtf8(c.prompt));
+    }
+    for (QAction* entry : file->actions())
+        if (entry->data().toInt() == ID_FILE_MRU_FILE1 && entry != frame->CommandAction(ID_FILE_MRU_FILE1)) {
+            QTest::mouseMove(file, file->actionGeometry(entry).center());
+            EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Открыть файл"));
+        }
+    // Exit has no string: no prompt.
+    QTest::mouseMove(file, file->actionGeometry(frame->CommandAction(ID_APP_EXIT)).center());
+    EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
+    file->close();
+    frame->menuBar()->setActiveAction(nullptr);
+    EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
+}
+
+TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
+    struct Case {
+        QKeyCombination key;
+        int command;
+    };
+    const Case cases[] = {{Qt::CTRL | Qt::Key_N, ID_FILE_NEW},       {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+                          {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},      {QKeyCombination(Qt::Key_F2), ID_NEW_SECTION},
+                          {QKeyCombination(Qt::Key_F3), ID_NEW_CHILD_SECTION},
+                          {QKeyCombination(Qt::Key_F4), ID_NEW_CHILD_PARAMETER}};
+    // The property pane's edits keep the focus while the accelerators work.
+    auto* line = new QLineEdit(frame->m_wndPropertyBar);
+    auto* text = new QPlainTextEdit(frame->m_wndPropertyBar);
+    for (QWidget* focus : {static_cast<QWidget*>(frame), static_cast<QWidget*>(line), static_cast<QWidget*>(text)}) {
+        focus->setFocus();
+        for (const Case& c : cases) {
+            QSignalSpy triggered(frame->CommandAction(c.command), &QAction::triggered);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, c.key.key(),
+                            c.key.keyboardModifiers());
+            EXPECT_EQ(triggered.count(), 1) << c.command << " focus " << focus->metaObject()->className();
+        }
+    }
+    // The editing keys changed the template's state; the file keys asked their dialogs.
+    EXPECT_EQ(frame->m_bModified, 1);
+    EXPECT_EQ(services.proposedSaveNames.size(), 3);
+    EXPECT_TRUE(line->text().isEmpty());
+}
+
+TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
+    for (int command : {ID_NEW_PARAMETER, ID_COPY_SECTION, ID_PASTE_SECTION, ID_DELETE_ITEM, ID_APP_EXIT})
+        EXPECT_TRUE(frame->CommandAction(command)->shortcut().isEmpty()) << command;
+}
+
+TEST_F(ShellTest, ToolbarSlotsImagesTooltipsAndSizes) {
+    CCoolToolBar* bar = frame->m_wndToolBar;
+    const int slots_[16] = {57600, 57601, 57603, 0,     32773, 32774, 0, 32779,
+                            32780, 0,     32781, 32782, 0,     32775, 0, 57664};
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), 16);
+    const char* tooltips[] = {"Новый шаблон", "Открыть шаблон", "Сохранить шаблон", "Создать раздел",
+                              "Создать параметр", "Создать раздел-потомок", "Создать параметр-потомок",
+                              "Копировать раздел в буфер", "Вставить раздел из буфера", "Удалить раздел",
+                              "О программе"};
+    int image = 0;
+    EXPECT_EQ(bar->iconSize(), QSize(26, 22));
+    for (int slot = 0; slot < 16; ++slot) {
+        SCOPED_TRACE(slot + 1);
+        if (slots_[slot] == 0) {
+            EXPECT_TRUE(actions[slot]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(actions[slot]->data().toInt(), slots_[slot]);
+        QToolButton* button = bar->Button(slots_[slot]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(tooltips[image]));
+        EXPECT_EQ(button->icon().pixmap(QSize(26, 22)).toImage(), res::ToolbarImage(image).toImage());
+        EXPECT_EQ(button->height(), 28);
+        if (slots_[slot] == ID_FILE_OPEN) {
+            EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+            EXPECT_GT(button->width(), 34);
+        } else {
+            EXPECT_EQ(button->width(), 34);
+        }
+        ++image;
+    }
+}
+
+TEST_F(ShellTest, ButtonUnderTheMouseShowsItsPromptInTheStatusBar) {
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {{ID_FILE_SAVE, "Сохранить новый шаблон"},
+                 {ID_DELETE_ITEM, "Удалить раздел или параметр"},
+                 {ID_APP_ABOUT, "О программе"}};
+    for (const auto& c : cases) {
+        QToolButton* button = frame->m_wndToolBar->Button(c.id);
+        QTest::mouseMove(button, button->rect().center());
+        EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QString::fromUtf8(c.prompt));
+    }
+    QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
+    EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
+}
+
+TEST_F(ShellTest, ToolbarButtonRunsItsCommand) {
+    QSignalSpy about(frame, &CMainFrame::AppCommand);
+    WhenShown dialog(WhenShown::Kind::Modal, [](QWidget*) {});
+    QTest::mouseClick(frame->m_wndToolBar->Button(ID_APP_ABOUT), Qt::LeftButton);
+    ASSERT_EQ(about.count(), 1);
+    EXPECT_EQ(about.at(0).at(0).toInt(), ID_APP_ABOUT);
+    EXPECT_TRUE(dialog.Seen());
+
+    QTest::mouseClick(frame->m_wndToolBar->Button(ID_NEW_SECTION), Qt::LeftButton);
+    EXPECT_EQ(frame->m_bModified, 1);
+}
+
+TEST_F(ShellTest, OpenButtonItselfRunsOpen) {
+    QToolButton* open = frame->m_wndToolBar->Button(ID_FILE_OPEN);
+    QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(10, open->height() / 2));
+    EXPECT_EQ(services.proposedOpenNames, QStringList{QStringLiteral("Talver1.tlv")});
+}
+
+TEST_F(ShellTest, OpenArrowWithoutRecentFilesShowsTheGreyedPlaceholder) {
+    QToolButton* open = frame->m_wndToolBar->Button(ID_FILE_OPEN);
+    QStringList entries;
+    QIcon openIcon;
+    WhenShown menu(WhenShown::Kind::Popup, [&](QWidget* w) {
+        auto* m = qobject_cast<QMenu*>(w);
+        entries = Entries(m);
+        openIcon = m->actions().value(0)->icon();
+    });
+    QTest::mouseClick(open, Qt::LeftButton, {}, ArrowPoint(open));
+    ASSERT_TRUE(menu.Seen());
+    EXPECT_EQ(entries, (QStringList{"&Открыть\tCtrl+O", "-", "Недавние файлы (greyed)"}));
+    EXPECT_EQ(openIcon.pixmap(QSize(16, 16)).toImage(), res::MenuImage(147).toImage());
+    EXPECT_TRUE(services.proposedOpenNames.isEmpty()) << "the arrow does not run Open";
+}
+
+TEST_F(ShellTest, OpenArrowListsRecentFilesAndAChoiceRunsAsACommand) {
+    ASSERT_TRUE(WriteTemplateFile(Path("one.tlv")));
+    ASSERT_TRUE(WriteTemplateFile(Path("two.tlv")));
+    frame->AddToRecentFileList(Path("one.tlv"));
+    frame->AddToRecentFileList(Path("two.tlv"));
+
+    QToolButton* open = frame->m_wndToolBar->Button(ID_FILE_OPEN);
+    QStringList entries;
+    WhenShown menu(WhenShown::Kind::Popup, [&](QWidget* w) {
+        auto* m = qobject_cast<QMenu*>(w);
+        entries = Entries(m);
+        // Choose the second recent file.
+        for (QAction* a : m->actions())
+            if (a->data().toInt() == ID_FILE_MRU_FILE1 + 1) {
+                m->setActiveAction(a);
+                QTest::keyClick(m, Qt::Key_Return);
+                break;
+            }
+    });
+    QTest::mouseClick(open, Qt::LeftButton, {}, ArrowPoint(open));
+    ASSERT_TRUE(menu.Seen());
+    // The current directory is the files' own: names only.
+    EXPECT_EQ(entries, (QStringList{"&Открыть\tCtrl+O", "-", "&1 two.tlv", "&2 one.tlv"}));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать one.tlv"));
+    EXPECT_EQ(app->GetRecentFileList()[0], Path("one.tlv"));
+}
+
+TEST_F(ShellTest, FileMenuReplacesThePlaceholderByTheRecentFiles) {
+    frame->AddToRecentFileList(QStringLiteral("/srv/templates/2024/spring/contracts/report.tlv"));
+    frame->AddToRecentFileList(Path("a&b.tlv"));
+    QMenu* file = Popup(frame, 0);
+    Open(frame, file);
+    EXPECT_EQ(Entries(file), (QStringList{"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-",
+                                          "&1 a&&b.tlv", "&2 /srv/.../contracts/report.tlv", "-", "&Выход"}));
+    file->close();
+}
+
+TEST_F(ShellTest, ViewEntriesHideAndShowTheBarsWithCheckMarks) {
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        QAction* action = frame->CommandAction(id);
+        QWidget* bar = id == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(frame->m_wndToolBar)
+                                             : static_cast<QWidget*>(frame->m_wndStatusBar);
+        EXPECT_TRUE(action->isCheckable());
+        EXPECT_TRUE(action->isChecked());
+        EXPECT_TRUE(bar->isVisible());
+        action->trigger();
+        EXPECT_FALSE(action->isChecked());
+        EXPECT_FALSE(bar->isVisible());
+        frame->OnCommand(id);
+        EXPECT_TRUE(action->isChecked());
+        EXPECT_TRUE(bar->isVisible());
+    }
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(ShellTest, PropertyPaneSpansTheWidthDirectlyAboveTheStatusBar) {
+    frame->resize(700, 500);
+    QApplication::processEvents();
+    QWidget* pane = frame->m_wndPropertyBar;
+    const QRect paneRect(pane->mapTo(frame, QPoint(0, 0)), pane->size());
+    const QRect statusRect = frame->m_wndStatusBar->geometry();
+    const QRect treeRect(frame->m_wndTree->mapTo(frame, QPoint(0, 0)), frame->m_wndTree->size());
+    EXPECT_EQ(paneRect.width(), frame->width());
+    EXPECT_EQ(paneRect.bottom() + 1, statusRect.top());
+    EXPECT_EQ(pane->height(), 91 * QFontMetrics(QFont("MS Sans Serif", 8)).height() / 8);
+    EXPECT_EQ(treeRect.bottom() + 1, paneRect.top());
+    EXPECT_GT(treeRect.top(), frame->m_wndToolBar->mapTo(frame, QPoint(0, 0)).y());
+
+    // The toolbar goes to another edge; the property pane stays where it is.
+    auto* host = qobject_cast<QMainWindow*>(frame->m_wndToolBar->parentWidget());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(frame->m_wndToolBar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(frame->m_wndToolBar->isFloatable());
+    EXPECT_TRUE(frame->m_wndToolBar->isMovable());
+    host->addToolBar(Qt::LeftToolBarArea, frame->m_wndToolBar);
+    QApplication::processEvents();
+    EXPECT_EQ(host->toolBarArea(frame->m_wndToolBar), Qt::LeftToolBarArea);
+    EXPECT_EQ(QRect(pane->mapTo(frame, QPoint(0, 0)), pane->size()), paneRect);
+}
+
+TEST_F(ShellTest, DoubleClickOnTheToolbarOpensItsCustomization) {
+    CCoolToolBar* bar = frame->m_wndToolBar;
+    QStringList available;
+    int current = 0;
+    WhenShown dialog(WhenShown::Kind::Modal, [&](QWidget* w) {
+        auto* d = qobject_cast<CToolbarCustomizeDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < d->AvailableList()->count(); ++i) available << d->AvailableList()->item(i)->text();
+        current = d->ToolbarList()->count();
+    });
+    // A point of the bar itself, between the buttons.
+    QPoint empty;
+    for (int x = bar->width() - 1; x > 0 && empty.isNull(); --x)
+        if (!bar->childAt(x, bar->height() / 2)) empty = QPoint(x, bar->height() / 2);
+    ASSERT_FALSE(empty.isNull());
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+    ASSERT_TRUE(dialog.Seen());
+    EXPECT_EQ(available, QStringList{QStringLiteral("Разделитель")});
+    EXPECT_EQ(current, 16);
+}
+
+TEST_F(ShellTest, CustomizationAddsRemovesMovesAndResets) {
+    CCoolToolBar* bar = frame->m_wndToolBar;
+    CToolbarCustomizeDialog dialog(*bar, frame);
+    QListWidget* onBar = dialog.ToolbarList();
+    QListWidget* available = dialog.AvailableList();
+
+    // Remove Save (row 2): it becomes available with its image and tooltip text.
+    onBar->setCurrentRow(2);
+    QTest::mouseClick(dialog.RemoveButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->Arrangement().size(), 15u);
+    EXPECT_EQ(bar->Button(ID_FILE_SAVE), nullptr);
+    ASSERT_EQ(available->count(), 2);
+    EXPECT_EQ(available->item(1)->text(), QStringLiteral("Сохранить шаблон"));
+    EXPECT_FALSE(available->item(1)->icon().isNull());
+
+    // Move About (last) up one place.
+    onBar->setCurrentRow(14);
+    QTest::mouseClick(dialog.UpButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->Arrangement()[13], ID_APP_ABOUT);
+    EXPECT_EQ(bar->Arrangement()[14], 0);
+    QTest::mouseClick(dialog.DownButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->Arrangement()[14], ID_APP_ABOUT);
+
+    // Add Save back in front of the first button.
+    available->setCurrentRow(1);
+    onBar->setCurrentRow(0);
+    QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->Arrangement()[0], ID_FILE_SAVE);
+    EXPECT_NE(bar->Button(ID_FILE_SAVE), nullptr);
+    // A separator can always be added.
+    available->setCurrentRow(0);
+    QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->Arrangement().size(), 17u);
+
+    QTest::mouseClick(dialog.ResetButton(), Qt::LeftButton);
+    const auto layout = res::ToolbarSlots();
+    EXPECT_EQ(bar->Arrangement(), std::vector<int>(layout.begin(), layout.end()));
+    // The Open button keeps its arrow through every rearrangement.
+    EXPECT_EQ(bar->Button(ID_FILE_OPEN)->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+TEST_F(ShellTest, RearrangedToolbarComesBackInResourceOrderAtTheNextStart) {
+    frame->m_wndToolBar->SetArrangement({ID_APP_ABOUT, 0, ID_FILE_NEW});
+    Stop();
+    Start({});
+    const auto layout = res::ToolbarSlots();
+    EXPECT_EQ(frame->m_wndToolBar->Arrangement(), std::vector<int>(layout.begin(), layout.end()));
+}
+
+TEST_F(ShellTest, StatusBarHasTheMessagePaneAndThreeIndicators) {
+    CStatusBar* bar = frame->m_wndStatusBar;
+    bar->SetLockKeySource([] { return LockKeyState{true, true, false, true}; });
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_CAPS), QStringLiteral("CAP"));
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_NUM), QString());
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_SCRL), QStringLiteral("SCRL"));
+    // A platform that cannot tell leaves them blank.
+    bar->SetLockKeySource([] { return LockKeyState{}; });
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) EXPECT_EQ(bar->PaneText(id), QString());
+}
+
+TEST_F(ShellTest, StatusNoteOfThePropertyPaneShowsInTheMessagePane) {
+    PropertyHost& host = *frame;
+    host.ShowStatusNote(QStringLiteral("Недопустимый символ"));
+    EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Недопустимый символ"));
+    EXPECT_EQ(frame->m_bModified, 0);
+    host.SetModified();
+    EXPECT_EQ(frame->m_bModified, 1);
+}
+
+TEST_F(ShellTest, EditingCommandsMarkTheTemplateChangedWithoutATree) {
+    for (int id : {ID_NEW_SECTION, ID_NEW_PARAMETER, ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER, ID_DELETE_ITEM}) {
+        frame->m_bModified = 0;
+        frame->CommandAction(id)->trigger();
+        EXPECT_EQ(frame->m_bModified, 1) << id;
+    }
+    frame->m_bModified = 0;
+    frame->OnPropertiesEdited("a", "b", 1, 0, 0);
+    EXPECT_EQ(frame->m_bModified, 1);
+    // Copying and toggling bars change nothing.
+    frame->m_bModified = 0;
+    frame->CommandAction(ID_COPY_SECTION)->trigger();
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+}  // namespace

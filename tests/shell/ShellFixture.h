@@ -1,0 +1,166 @@
+// What the shell tests share: a frame-services seam that hands back prepared
+// answers, the application started as the program starts it, and helpers that
+// act on popup menus and modal dialogs while the code under test runs them.
+#pragma once
+
+#include "app/CreatorApp.h"
+#include "frame/FrameServices.h"
+#include "frame/MainFrame.h"
+#include "frame/RecentFileList.h"
+#include "model/Template.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
+class FakeServices : public FrameServices {
+public:
+    struct Question {
+        QWidget* owner;
+        QString text;
+        QString caption;
+    };
+
+    std::deque<Answer> answers;       // next answers to the question; none left: Cancel
+    std::deque<QString> openPaths;    // next open-dialog results ("" = cancelled)
+    std::deque<QString> savePaths;    // next save-dialog results ("" = cancelled)
+    std::vector<Question> questions;
+    std::vector<Question> exclamations;
+    QStringList proposedOpenNames;
+    QStringList proposedSaveNames;
+
+    Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) override {
+        questions.push_back({owner, text, caption});
+        if (answers.empty()) return Answer::Cancel;
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) override {
+        exclamations.push_back({owner, text, caption});
+    }
+    QString GetOpenFileName(QWidget*, const QString& fileName) override {
+        proposedOpenNames.append(fileName);
+        return Next(openPaths);
+    }
+    QString GetSaveFileName(QWidget*, const QString& fileName) override {
+        proposedSaveNames.append(fileName);
+        return Next(savePaths);
+    }
+
+private:
+    static QString Next(std::deque<QString>& queue) {
+        if (queue.empty()) return {};
+        QString s = queue.front();
+        queue.pop_front();
+        return s;
+    }
+};
+
+inline std::unique_ptr<QSettings> Profile() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ProVelmora"),
+                                       QStringLiteral("Тальвер - создать"));
+}
+
+inline void ClearProfile() {
+    auto profile = Profile();
+    profile->clear();
+    profile->sync();
+}
+
+// Writes a template with one section named `name` (Windows-1251 bytes) to `path`.
+inline bool WriteTemplateFile(const QString& path, const ByteString& name = "A") {
+    Template t;
+    t.AddInitialSection();
+    t.MutableLists()[0][0].name = name;
+    return t.Save(QFile::encodeName(path).toStdString());
+}
+
+// Runs `act` on the popup menu or modal dialog that the code under test opens
+// next, then closes it if `act` left it open. A watchdog closes anything that
+// stays open, so that a failing test fails instead of hanging.
+class WhenShown {
+public:
+    enum class Kind { Popup, Modal };
+
+    WhenShown(Kind kind, std::function<void(QWidget*)> act) : m_kind(kind), m_act(std::move(act)) {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+        m_poll.start();
+        m_watchdog.setSingleShot(true);
+        m_watchdog.setInterval(5000);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] { CloseAll(); });
+        m_watchdog.start();
+    }
+    bool Seen() const { return m_seen; }
+
+private:
+    QWidget* Current() const {
+        return m_kind == Kind::Popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    }
+    void Poll() {
+        QWidget* w = Current();
+        if (!w || m_seen) return;
+        m_seen = true;
+        m_poll.stop();
+        m_act(w);
+        if (Current() == w) w->close();
+    }
+    void CloseAll() {
+        m_poll.stop();
+        while (QWidget* w = Current()) w->close();
+    }
+
+    Kind m_kind;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_poll;
+    QTimer m_watchdog;
+    bool m_seen = false;
+};
+
+// The program as it starts: profile cleared first, the frame shown and active.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearProfile();
+        QDir::setCurrent(dir.path());
+        Start({});
+    }
+    void TearDown() override { Stop(); }
+
+    void Start(const QStringList& arguments) {
+        app = std::make_unique<CCreatorApp>(services);
+        ASSERT_TRUE(app->InitInstance(arguments));
+        frame = app->GetMainWnd();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    void Stop() {
+        if (!app) return;
+        frame->m_bModified = 0;
+        app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    FakeServices services;
+    std::unique_ptr<CCreatorApp> app;
+    CMainFrame* frame = nullptr;
+};

@@ -1,0 +1,274 @@
+// Start-up, the settings profile, the recent-file list, the command line and
+// the about box.
+#include "ShellFixture.h"
+
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "app/HyperLink.h"
+#include "res/DialogUnits.h"
+#include "res/resource.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+using Answer = FrameServices::Answer;
+
+QStringList ProfileEntries() {
+    auto profile = Profile();
+    profile->beginGroup(QStringLiteral("Recent File List"));
+    QStringList entries;
+    for (const QString& key : profile->childKeys()) entries << key + QLatin1Char('=') + profile->value(key).toString();
+    return entries;
+}
+
+TEST_F(ShellTest, SettingsLiveInTheProfileOfProVelmora) {
+    frame->AddToRecentFileList(Path("a.tlv"));
+    auto profile = Profile();
+    EXPECT_TRUE(profile->fileName().endsWith(QStringLiteral("/ProVelmora/Тальвер - создать.conf")))
+        << profile->fileName().toStdString();
+    EXPECT_TRUE(profile->fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_EQ(app->PreviewPages(), 0);
+    EXPECT_FALSE(profile->contains(QStringLiteral("Settings/PreviewPages"))) << "read, never written";
+}
+
+TEST_F(ShellTest, PreviewPagesIsReadFromTheProfile) {
+    Stop();
+    Profile()->setValue(QStringLiteral("Settings/PreviewPages"), 3);
+    Start({});
+    EXPECT_EQ(app->PreviewPages(), 3);
+}
+
+TEST_F(ShellTest, RecentFilesAreFullPathsMostRecentFirstFourAtMost) {
+    CRecentFileList& list = app->GetRecentFileList();
+    EXPECT_EQ(list.GetSize(), 4);
+    for (const char* name : {"1.tlv", "2.tlv", "3.tlv", "2.tlv", "4.tlv", "5.tlv"})
+        frame->AddToRecentFileList(QString::fromLatin1(name));  // relative to the current directory
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list[0], Path("5.tlv"));
+    EXPECT_EQ(list[1], Path("4.tlv"));
+    EXPECT_EQ(list[2], Path("2.tlv"));
+    EXPECT_EQ(list[3], Path("3.tlv"));
+    // Written at every change: a crash loses nothing.
+    EXPECT_EQ(ProfileEntries(), (QStringList{"File1=" + Path("5.tlv"), "File2=" + Path("4.tlv"),
+                                             "File3=" + Path("2.tlv"), "File4=" + Path("3.tlv")}));
+}
+
+TEST_F(ShellTest, RecentFilesComeBackAtTheNextStartAndExitWritesExactlyTheEntries) {
+    frame->AddToRecentFileList(Path("x.tlv"));
+    frame->AddToRecentFileList(Path("y.tlv"));
+    Profile()->setValue(QStringLiteral("Recent File List/File7"), QStringLiteral("stale"));
+    Stop();
+    EXPECT_EQ(ProfileEntries(), (QStringList{"File1=" + Path("y.tlv"), "File2=" + Path("x.tlv")}));
+    Start({});
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 2);
+    EXPECT_EQ(app->GetRecentFileList()[0], Path("y.tlv"));
+}
+
+TEST_F(ShellTest, RecentFileThatCannotBeReadIsRemoved) {
+    ASSERT_TRUE(WriteTemplateFile(Path("good.tlv")));
+    frame->AddToRecentFileList(Path("good.tlv"));
+    frame->AddToRecentFileList(Path("deleted.tlv"));
+    frame->OnCommand(ID_FILE_MRU_FILE1);  // deleted.tlv
+    ASSERT_EQ(app->GetRecentFileList().GetCount(), 1);
+    EXPECT_EQ(app->GetRecentFileList()[0], Path("good.tlv"));
+    EXPECT_EQ(ProfileEntries(), QStringList{"File1=" + Path("good.tlv")});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать")) << "a failed read keeps the title";
+    EXPECT_EQ(frame->GetTemplate().ListCount(), 0u) << "the template is empty after a failed read";
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(ShellTest, RecentFileIsKeptWhenTheQuestionIsCancelled) {
+    ASSERT_TRUE(WriteTemplateFile(Path("good.tlv")));
+    frame->AddToRecentFileList(Path("good.tlv"));
+    frame->CommandAction(ID_NEW_SECTION)->trigger();
+    services.answers = {Answer::Cancel};
+    frame->OnCommand(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(services.questions.size(), 1u);
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 1);
+    EXPECT_EQ(frame->m_bModified, 1);
+
+    services.answers = {Answer::No};
+    frame->OnCommand(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать good.tlv"));
+    EXPECT_EQ(app->GetRecentFileList()[0], Path("good.tlv"));
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(ShellTest, RecentFileCommandsBeyondTheListDoNothing) {
+    frame->OnCommand(ID_FILE_MRU_FILE16);
+    EXPECT_TRUE(services.questions.empty());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+}
+
+TEST(RecentFileDisplayName, ShortenedAsMenusShowThem) {
+    struct Case {
+        const char* path;
+        const char* currentDirectory;
+        PathStyle style;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/report.tlv", "/home/ann", PathStyle::Posix, "report.tlv"},
+        {"/home/ann/report.tlv", "/home/ann/", PathStyle::Posix, "report.tlv"},
+        {"/home/ann/sub/report.tlv", "/home/ann", PathStyle::Posix, "/home/ann/sub/report.tlv"},
+        {"/srv/templates/2024/spring/contracts/report.tlv", "/", PathStyle::Posix,
+         "/srv/.../contracts/report.tlv"},
+        {"/home/ann/projects/templates/2024/report.tlv", "/tmp", PathStyle::Posix, "/home/.../2024/report.tlv"},
+        {"/a/report-long-name-2024.tlv", "/tmp", PathStyle::Posix, "/a/report-long-name-2024.tlv"},
+        {"/home/ann/report-with-a-very-long-name.tlv", "/tmp", PathStyle::Posix,
+         "report-with-a-very-long-name.tlv"},
+        {"/home/ann/projects/report-with-long-name.tlv", "/tmp", PathStyle::Posix, "report-with-long-name.tlv"},
+        {"C:\\work\\templates\\2024\\march\\report.tlv", "D:\\", PathStyle::Windows,
+         "C:\\work\\...\\march\\report.tlv"},
+        {"C:\\Work\\report.tlv", "c:\\work", PathStyle::Windows, "report.tlv"},
+        {"C:\\Documents and Settings\\ann\\report.tlv", "D:\\", PathStyle::Windows, "report.tlv"},
+        {"\\\\server\\share\\dept\\2024\\templates\\report.tlv", "D:\\", PathStyle::Windows,
+         "\\\\server\\share\\...\\report.tlv"},
+    };
+    for (const Case& c : cases) {
+        const QString shown =
+            RecentFileDisplayName(QString::fromUtf8(c.path), QString::fromUtf8(c.currentDirectory), 30, c.style);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.path;
+        EXPECT_TRUE(shown.size() <= 30 || !shown.contains(QLatin1Char(c.style == PathStyle::Posix ? '/' : '\\')))
+            << c.path;
+    }
+}
+
+TEST(CommandLine, FirstNonSwitchArgumentNamesTheFile) {
+    using Info = CCommandLineInfo;
+    struct Case {
+        QStringList arguments;
+        SwitchStyle style;
+        Info::ShellCommand command;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{}, SwitchStyle::Dash, Info::FileNew, ""},
+        {{"a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"a.tlv", "b.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"-x", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"/home/ann/a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "/home/ann/a.tlv"},
+        {{"-p", "a.tlv"}, SwitchStyle::Dash, Info::FilePrint, "a.tlv"},
+        {{"a.tlv", "-p"}, SwitchStyle::Dash, Info::FilePrint, "a.tlv"},
+        {{"-pt", "a.tlv", "printer"}, SwitchStyle::Dash, Info::FilePrintTo, "a.tlv"},
+        {{"-dde"}, SwitchStyle::Dash, Info::FileDDE, ""},
+        {{"--dde", "a.tlv"}, SwitchStyle::Dash, Info::FileDDE, "a.tlv"},
+        {{"-P", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"-regserver"}, SwitchStyle::Dash, Info::AppRegister, ""},
+        {{"-Unregister", "a.tlv"}, SwitchStyle::Dash, Info::AppUnregister, "a.tlv"},
+        {{"/p", "a.tlv"}, SwitchStyle::DashOrSlash, Info::FilePrint, "a.tlv"},
+        {{"/p", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "/p"},
+        {{"/dde"}, SwitchStyle::DashOrSlash, Info::FileDDE, ""},
+        {{"-"}, SwitchStyle::Dash, Info::FileOpen, "-"},
+    };
+    for (const Case& c : cases) {
+        const Info info = ParseCommandLine(c.arguments, c.style);
+        EXPECT_EQ(info.m_nShellCommand, c.command) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(info.m_strFileName, QString::fromUtf8(c.file)) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(ShellTest, FileOnTheCommandLineIsOpenedAtStartUp) {
+    ASSERT_TRUE(WriteTemplateFile(Path("start.tlv"), "Start"));
+    Stop();
+    Start({QStringLiteral("start.tlv"), QStringLiteral("other.tlv")});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать start.tlv"));
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, "Start");
+    EXPECT_EQ(app->GetRecentFileList()[0], Path("start.tlv"));
+    EXPECT_TRUE(services.questions.empty());
+    EXPECT_TRUE(frame->acceptDrops());
+}
+
+TEST_F(ShellTest, PrintSwitchOpensNoFile) {
+    ASSERT_TRUE(WriteTemplateFile(Path("start.tlv"), "Start"));
+    Stop();
+    Start({QStringLiteral("-p"), QStringLiteral("start.tlv")});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+    EXPECT_EQ(frame->GetTemplate().ListCount(), 1u);
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 0);
+}
+
+TEST(StartUp, MissingTextControlEndsTheStartUpWithRichEditError) {
+    ClearProfile();
+    Profile()->setValue(QStringLiteral("Recent File List/File1"), QStringLiteral("/x.tlv"));
+    FakeServices services;
+    CCreatorApp app(services);
+    app.SetTextControlCheck([] { return false; });
+    EXPECT_FALSE(app.InitInstance({}));
+    ASSERT_EQ(services.exclamations.size(), 1u);
+    EXPECT_EQ(services.exclamations[0].text, QStringLiteral("RichEdit Error"));
+    EXPECT_EQ(services.exclamations[0].caption, QStringLiteral("Тальвер - создать"));
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
+    app.ExitInstance();
+    EXPECT_EQ(Profile()->value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/x.tlv"));
+    ClearProfile();
+}
+
+TEST_F(ShellTest, AboutCommandShowsTheModalAboutBox) {
+    QString caption;
+    bool modal = false;
+    QWidget* owner = nullptr;
+    WhenShown dialog(WhenShown::Kind::Modal, [&](QWidget* w) {
+        caption = w->windowTitle();
+        modal = w->isModal();
+        owner = w->parentWidget();
+    });
+    frame->CommandAction(ID_APP_ABOUT)->trigger();
+    ASSERT_TRUE(dialog.Seen());
+    EXPECT_EQ(caption, QString(29, QLatin1Char(' ')) + QStringLiteral("О программе"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(owner, frame);
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST(AboutBox, TextsLayoutAndLink) {
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QString(29, QLatin1Char(' ')) + QStringLiteral("О программе"));
+    EXPECT_EQ(dlg.font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(dlg.font().pointSize(), 10);
+    const DialogUnits units(dlg.font());
+    EXPECT_EQ(dlg.size(), units.Size(187, 85));
+
+    QStringList labels;
+    for (const QLabel* label : dlg.findChildren<QLabel*>())
+        if (!label->text().isEmpty()) labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Программа \"Тальвер - создатель\"", "предназначена для разработки",
+                                   "шаблонов ускоренного заполнения документов.", "Программист: команда Тальвер",
+                                   "E-mail:", "talver@example.org"}));
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : dlg.findChildren<QLabel*>())
+        if (!label->pixmap().isNull()) icon = label;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->geometry().topLeft(), units.Rect(7, 7, 20, 20).topLeft());
+
+    EXPECT_EQ(dlg.OkButton().text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dlg.OkButton().isDefault());
+    EXPECT_EQ(dlg.OkButton().geometry(), units.Rect(70, 70, 44, 12));
+
+    CHyperLink& link = dlg.EmailLink();
+    EXPECT_EQ(link.objectName(), QStringLiteral("control1023"));
+    EXPECT_EQ(link.geometry(), units.Rect(76, 55, 70, 8));
+    EXPECT_EQ(link.Target(), QUrl(QStringLiteral("mailto:talver@example.org")));
+    EXPECT_TRUE(link.font().underline());
+    EXPECT_EQ(link.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(link.cursor().hotSpot(), QPoint(5, 0));
+    QList<QUrl> opened;
+    link.SetOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    dlg.show();
+    QTest::mouseClick(&link, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("mailto:talver@example.org"))});
+    EXPECT_TRUE(dlg.isVisible()) << "following the link leaves the box open";
+
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+}
+
+}  // namespace
