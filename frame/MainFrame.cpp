@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -69,6 +70,9 @@ bool CMainFrame::LoadFrame() {
     CreateActions();
     CreateMenuBar();
     SetTitle();
+    // The size the desktop gives a new window that asks for none: most of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize() * 3 / 4);
     return OnCreate() == 0;
 }
 

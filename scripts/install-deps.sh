@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev                 # unit tests
   libbenchmark-dev                          # benchmarks
   xvfb xauth xdotool                        # headless X server and real key input for end-to-end tests
+  x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   "$@"
 )
