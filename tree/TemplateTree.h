@@ -124,6 +124,13 @@ protected:
 private:
     bool IsItem(HTREEITEM item) const { return m_model->Nodes().IsItem(item.node); }
     bool NewItem(std::uint8_t kind, bool asChild);
+    // The child lists of `item` and of every item below it, when the tree shows
+    // them as a sound template has them; nullopt otherwise.
+    std::optional<std::vector<std::uint16_t>> ListsShownBelow(HTREEITEM item) const;
+    // Brings the tree to what a rebuild from the template gives after `removed`
+    // (indices among `listsBefore` lists) left it.
+    void ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore);
+    void RebuildFromScratch();
     void OpenAncestors(HTREEITEM item);
     void OnCollapsed(const QModelIndex& index);
     void OnExpanded(const QModelIndex& index);

@@ -5,6 +5,8 @@
 
 #include "tree/ItemRules.h"
 
+#include <algorithm>
+
 bool CTemplateTree::NewSection(bool asChild) {
     return NewItem(Section, asChild);
 }
@@ -44,6 +46,8 @@ bool CTemplateTree::DeleteSelected() {
     const HTREEITEM parent = GetParentItem(selected);
     if (!parent && !GetNextSiblingItem(selected) && !GetPrevSiblingItem(selected)) return false;
 
+    std::optional<std::vector<std::uint16_t>> removedLists = ListsShownBelow(selected);
+
     // The tree item goes first: the selection moves and is reported while the
     // template still holds every item as the item data say.
     DeleteItem(selected);
@@ -51,6 +55,7 @@ bool CTemplateTree::DeleteSelected() {
 
     const TemplateItem* item = m_tmpl.ItemAt(address);
     bool rebuild = item != nullptr && item->ChildListIndex() != 0;
+    const std::size_t listsBefore = m_tmpl.ListCount();
     m_tmpl.DeleteItem(address);
 
     const std::uint16_t list = AddressList(address);
@@ -60,15 +65,68 @@ bool CTemplateTree::DeleteSelected() {
         const ItemAddress parentAddress = GetItemData(parent);
         m_tmpl.DeleteList(list);
         if (TemplateItem* parentItem = m_tmpl.ItemAt(parentAddress)) parentItem->childList = 0;
+        if (removedLists) removedLists->push_back(list);
         rebuild = true;
     }
 
     if (rebuild) {
-        DeleteAllItems();
-        RebuildTree();
-        SelectItem(GetRootItem());
+        if (removedLists && listsBefore - m_tmpl.ListCount() == removedLists->size())
+            ShowListsRemoved(*removedLists, listsBefore);
+        else
+            RebuildFromScratch();
     }
     return true;
+}
+
+std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(HTREEITEM item) const {
+    std::vector<std::uint16_t> lists;
+    std::vector<HTREEITEM> pending{item};
+    const TreeNodes& nodes = m_model->Nodes();
+    while (!pending.empty()) {
+        const HTREEITEM n = pending.back();
+        pending.pop_back();
+        const TemplateItem* it = m_tmpl.ItemAt(GetItemData(n));
+        if (it == nullptr) return std::nullopt;
+        const std::uint16_t child = it->ChildListIndex();
+        const auto children = nodes.Children(n.node);
+        if (child == 0) {
+            if (!children.empty()) return std::nullopt;
+            continue;
+        }
+        // What a sound template has: the child list above the item's own list,
+        // shown in full right here and nowhere else.
+        if (child >= m_tmpl.ListCount() || child <= AddressList(GetItemData(n)) ||
+            children.size() != m_tmpl.ItemCount(child) ||
+            (!children.empty() && AddressList(nodes.Data(children.front())) != child))
+            return std::nullopt;
+        lists.push_back(child);
+        for (TreeNodes::NodeId c : children) pending.push_back(HTREEITEM{c});
+    }
+    return lists;
+}
+
+void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore) {
+    // What deleting all items and rebuilding would give, without reading the
+    // template again: the remaining items keep their rows, their data move to
+    // the lists' new indices, everything is collapsed, the first item selected.
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::uint16_t> newList(listsBefore);
+    std::size_t below = 0;
+    for (std::size_t l = 0; l < listsBefore; ++l) {
+        while (below < removed.size() && removed[below] < l) ++below;
+        newList[l] = static_cast<std::uint16_t>(l - below);
+    }
+    // Nothing is selected while addresses move, as in an emptied tree.
+    SelectItem({});
+    collapseAll();
+    m_model->RemapLists(newList);
+    SelectItem(GetRootItem());
+}
+
+void CTemplateTree::RebuildFromScratch() {
+    DeleteAllItems();
+    RebuildTree();
+    SelectItem(GetRootItem());
 }
 
 void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,

@@ -159,6 +159,12 @@ void TreeItemModel::UseDerivedLabel(NodeId node) {
     EmitChanged(node, {Qt::DisplayRole});
 }
 
+void TreeItemModel::RemapLists(std::span<const std::uint16_t> newList) {
+    emit layoutAboutToBeChanged();
+    m_nodes.RemapLists(newList, m_tmpl);
+    emit layoutChanged();
+}
+
 TreeItemModel::DataBatch::~DataBatch() {
     if (m_firstRow > m_lastRow) return;
     const QModelIndex parent = m_model.IndexOf(m_parent);

@@ -58,6 +58,10 @@ public:
     // fields may have changed underneath.
     void UseDerivedLabel(NodeId node);
 
+    // After lists were removed from the template: see TreeNodes::RemapLists. Rows
+    // stay where they are; the view lays everything out afresh.
+    void RemapLists(std::span<const std::uint16_t> newList);
+
     // New data for many children of one parent, announced as one change.
     class DataBatch {
     public:

@@ -1,5 +1,7 @@
 #include "tree/TreeNodes.h"
 
+#include "tree/ItemRules.h"
+
 #include <cassert>
 #include <utility>
 
@@ -28,19 +30,19 @@ std::vector<TreeNodes::NodeId>& TreeNodes::ChildVector(NodeId parent) {
 }
 
 const ByteString* TreeNodes::FixedLabel(NodeId node) const {
-    if (!m_nodes[node].hasFixedLabel) return nullptr;
+    if ((m_nodes[node].flags & kFixedLabel) == 0) return nullptr;
     return &m_fixedLabels.find(node)->second;
 }
 
 void TreeNodes::SetFixedLabel(NodeId node, ByteString label) {
     m_fixedLabels[node] = std::move(label);
-    m_nodes[node].hasFixedLabel = true;
+    m_nodes[node].flags |= kFixedLabel;
 }
 
 void TreeNodes::ClearFixedLabel(NodeId node) {
-    if (!m_nodes[node].hasFixedLabel) return;
+    if ((m_nodes[node].flags & kFixedLabel) == 0) return;
     m_fixedLabels.erase(node);
-    m_nodes[node].hasFixedLabel = false;
+    m_nodes[node].flags &= static_cast<std::uint8_t>(~kFixedLabel);
 }
 
 TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddress data,
@@ -61,8 +63,7 @@ TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddre
     n.childSlot = 0;
     n.image = image;
     n.selectedImage = selectedImage;
-    n.live = true;
-    n.hasFixedLabel = false;
+    n.flags = kLive;  // pictures chosen by the caller: not known to follow the rule
     ++m_itemCount;
     return id;
 }
@@ -84,6 +85,7 @@ TreeNodes::NodeId TreeNodes::Append(NodeId parent, ItemAddress data, std::uint8_
     std::vector<NodeId>& siblings = ChildVector(parent);
     const NodeId id = NewNode(parent, static_cast<std::uint32_t>(siblings.size()), data, image, selectedImage);
     if (id == kRoot) return kRoot;
+    m_nodes[id].flags |= kImagesByRule;
     // NewNode grows m_nodes only, so `siblings` (inside m_childSlots) stays valid.
     siblings.push_back(id);
     return id;
@@ -100,7 +102,7 @@ void TreeNodes::FreeNode(NodeId node) {
         std::vector<NodeId>().swap(m_childSlots[n.childSlot]);
         m_freeSlots.push_back(n.childSlot);
     }
-    if (n.hasFixedLabel) m_fixedLabels.erase(node);
+    if ((n.flags & kFixedLabel) != 0) m_fixedLabels.erase(node);
     n = Node{};
     n.parent = m_freeNodes;
     m_freeNodes = node;
@@ -127,7 +129,7 @@ void TreeNodes::Remove(NodeId node) {
 void TreeNodes::Clear() {
     m_nodes.clear();
     m_nodes.emplace_back();  // the root
-    m_nodes[kRoot].live = true;
+    m_nodes[kRoot].flags = kLive;
     m_childSlots.clear();
     m_childSlots.emplace_back();  // slot 0: the top level
     m_freeSlots.clear();
@@ -141,4 +143,24 @@ bool TreeNodes::IsAncestor(NodeId ancestor, NodeId node) const {
     for (NodeId n = m_nodes[node].parent; n != kRoot; n = m_nodes[n].parent)
         if (n == ancestor) return true;
     return ancestor == kRoot;
+}
+
+void TreeNodes::RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl) {
+    // One sequential pass over the node array; only nodes changed by hand since
+    // the last build read their template item.
+    for (std::size_t i = 1; i < m_nodes.size(); ++i) {
+        Node& n = m_nodes[i];
+        if ((n.flags & kLive) == 0) continue;
+        const std::uint16_t list = AddressList(n.data);
+        if (list < newList.size()) n.data = MakeAddress(newList[list], AddressPosition(n.data));
+        if ((n.flags & kImagesByRule) == 0) {
+            if (const TemplateItem* item = tmpl.ItemAt(n.data)) {
+                n.image = ImageIndexFor(item->kind, item->choiceOne);
+                n.selectedImage = static_cast<std::uint8_t>(n.image + 1);
+                n.flags |= kImagesByRule;
+            }
+        }
+    }
+    for (const auto& entry : m_fixedLabels) m_nodes[entry.first].flags &= static_cast<std::uint8_t>(~kFixedLabel);
+    m_fixedLabels.clear();
 }

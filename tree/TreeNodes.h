@@ -22,7 +22,7 @@ public:
     TreeNodes();
 
     bool IsItem(NodeId node) const {
-        return node != kRoot && node < m_nodes.size() && m_nodes[node].live;
+        return node != kRoot && node < m_nodes.size() && (m_nodes[node].flags & kLive) != 0;
     }
     // Every node that is an item or the root.
     bool IsNode(NodeId node) const { return node == kRoot || IsItem(node); }
@@ -38,9 +38,11 @@ public:
     void SetData(NodeId node, ItemAddress data) { m_nodes[node].data = data; }
     std::uint8_t Image(NodeId node) const { return m_nodes[node].image; }
     std::uint8_t SelectedImage(NodeId node) const { return m_nodes[node].selectedImage; }
+    // Pictures set here may differ from the rule until RemapLists or a rebuild.
     void SetImages(NodeId node, std::uint8_t image, std::uint8_t selectedImage) {
         m_nodes[node].image = image;
         m_nodes[node].selectedImage = selectedImage;
+        m_nodes[node].flags &= static_cast<std::uint8_t>(~kImagesByRule);
     }
 
     // A label of the node's own instead of the one derived from its item; nullptr when none.
@@ -52,7 +54,8 @@ public:
     // kRoot when the store is full.
     NodeId Insert(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
                   std::uint8_t selectedImage);
-    // Appends without moving any sibling; the fast path of a bulk build.
+    // Appends without moving any sibling; the fast path of a bulk build, whose
+    // pictures follow the rule.
     NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
     // Room for `count` more children of `parent`, so a bulk build allocates once per parent.
     void ReserveChildren(NodeId parent, std::size_t count);
@@ -64,17 +67,27 @@ public:
 
     bool IsAncestor(NodeId ancestor, NodeId node) const;
 
+    // After lists were removed from `tmpl`: every item's data names the list that
+    // its list has become (newList[old index]), pictures set since the last build go
+    // back to the rule, and labels of the nodes' own give way to the derived ones.
+    // The nodes then look as a fresh build from `tmpl` makes them.
+    void RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl);
+
 private:
+    static constexpr std::uint8_t kLive = 1;
+    static constexpr std::uint8_t kFixedLabel = 2;
+    static constexpr std::uint8_t kImagesByRule = 4;
+
     struct Node {
-        NodeId parent = kRoot;      // for a free node: the next free node
+        NodeId parent = kRoot;        // for a free node: the next free node
         std::uint32_t row = 0;
         ItemAddress data = 0;
         std::uint32_t childSlot = 0;  // index into m_childSlots; 0 = no children yet
         std::uint8_t image = 0;
         std::uint8_t selectedImage = 0;
-        bool live = false;
-        bool hasFixedLabel = false;
+        std::uint8_t flags = 0;
     };
+    static_assert(sizeof(Node) == 20, "a node is what a million-item tree pays per item");
 
     NodeId NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
                    std::uint8_t selectedImage);

@@ -9,6 +9,17 @@ namespace {
 
 using Commands = TreePaneTest;
 
+TemplateItem Source(std::uint8_t kind, std::uint8_t choiceOne) {
+    TemplateItem item;
+    item.kind = kind;
+    item.choiceOne = choiceOne;
+    item.name = W("копия");
+    item.text = W("текст копии");
+    item.newLine = 1;
+    item.tab = 1;
+    return item;
+}
+
 TEST_F(Commands, NewSiblingAtStartUp) {
     host.Forget();
     ASSERT_TRUE(tree().NewSection(false));
@@ -212,6 +223,43 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
     ExpectMirrorsTemplate();
 }
 
+// The rebuild after a list went reuses the tree it has; whatever it does must
+// equal a rebuild from scratch: addresses, pictures by the rule, derived labels,
+// all collapsed, the first item selected.
+TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
+    Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c", {S("c1", {S("c11")})})}));
+    // Pictures and a label that only a rebuild puts right.
+    const HTREEITEM pasted = tree().InsertCopiedItem(Source(2, 1), ItemAt({2, 0}), true);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(ImageOf(pasted), 0);
+    tree().SetItemText(ItemAt({1}), TreeLabel::Text(W("своя")));
+    tree().Expand(ItemAt({2}), true);
+    tree().Expand(ItemAt({2, 0}), true);
+
+    tree().SelectItem(ItemAt({0, 0}));
+    ASSERT_TRUE(tree().DeleteSelected());
+    ExpectMirrorsTemplate();
+    EXPECT_EQ(ImageOf(ItemAt({2, 0, 1})), 4);
+    EXPECT_EQ(LabelOf(ItemAt({1})), "b");
+    EXPECT_FALSE(tree().IsExpanded(ItemAt({2})));
+    EXPECT_FALSE(tree().IsExpanded(ItemAt({2, 0})));
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
+}
+
+// A template damaged in memory (the model repairs files on loading, so only
+// direct edits make one) is rebuilt from scratch, never patched.
+TEST_F(Commands, DeletingInADamagedTemplateRebuildsFromScratch) {
+    // a and b both name list 1; the tree shows it under a only.
+    Template t;
+    t.MutableLists() = {{TemplateItem{1, W("a"), {}}, TemplateItem{1, W("b"), {}}, TemplateItem{0, W("c"), {}}},
+                        {TemplateItem{0, W("x"), {}}}};
+    Open(t);
+    tree().SelectItem(ItemAt({1}));
+    ASSERT_TRUE(tree().DeleteSelected());
+    ExpectMirrorsTemplate();
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
+}
+
 TEST_F(Commands, ChoiceSwitchesThePicturesOfTheSameKind) {
     struct Case {
         const char* what;
@@ -272,17 +320,6 @@ TEST_F(Commands, KindTwoFromAFileShowsItsTextWithSectionPictures) {
     tree().ApplyProperties(W("имя"), W("новый"), 0, 0, 0);
     EXPECT_EQ(LabelOf(ItemAt({0})), "новый");
     EXPECT_EQ(ImageOf(ItemAt({0})), 2);
-}
-
-TemplateItem Source(std::uint8_t kind, std::uint8_t choiceOne) {
-    TemplateItem item;
-    item.kind = kind;
-    item.choiceOne = choiceOne;
-    item.name = W("копия");
-    item.text = W("текст копии");
-    item.newLine = 1;
-    item.tab = 1;
-    return item;
 }
 
 TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {

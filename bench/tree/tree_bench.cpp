@@ -1,0 +1,275 @@
+// The tree control at scale, each figure against a baseline measured in the
+// same process:
+//  - RebuildTree of 1,000,000 items against a QTreeWidget filled in bulk
+//    (addChildren, addTopLevelItems) with the same tree: time and heap bytes;
+//  - a keystroke in the name edit (the whole ApplyProperties path: model,
+//    relabel, picture, result line) on 1,000,000 items against 1,000 items;
+//  - NewSection among 10,000 siblings, and DeleteSelected with a rebuild of
+//    1,000,000 items, against the 16 ms of one frame.
+#include "model/Cp1251.h"
+#include "tree/TemplateTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double Seconds(F&& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+constexpr double kFrameSeconds = 0.016;
+
+ByteString Bytes(std::size_t i, std::size_t length) {
+    ByteString s(length, '\0');
+    for (std::size_t k = 0; k < length; ++k) s[k] = static_cast<char>(0xC0 + (i * 13 + k * 7) % 64);
+    return s;
+}
+
+// `items` items; every list holds `fanout` of them (the last may hold fewer), and
+// the lists are filled breadth first, so each child list lies above its parent's.
+// Items with children are sections, leaves parameters.
+Template MakeTemplate(std::size_t items, std::size_t fanout, std::size_t topLevel) {
+    Template t;
+    auto& lists = t.MutableLists();
+    lists.emplace_back();
+    std::size_t made = 0;
+    const auto add = [&](ItemList& list) {
+        TemplateItem item;
+        item.kind = Parameter;
+        item.text = Bytes(made, 6 + made % 20);
+        list.push_back(item);
+        ++made;
+    };
+    while (made < items && lists[0].size() < topLevel) add(lists[0]);
+    for (std::size_t parentList = 0; made < items; ++parentList) {
+        for (std::size_t p = 0; p < lists[parentList].size() && made < items; ++p) {
+            lists[parentList][p].childList = static_cast<std::int32_t>(lists.size());
+            lists[parentList][p].kind = Section;
+            lists[parentList][p].name = Bytes(p, 10);
+            ItemList& children = lists.emplace_back();
+            while (children.size() < fanout && made < items) add(children);
+        }
+    }
+    return t;
+}
+
+// The frame's part, reduced to what a property pane costs at least: a copy of
+// the item and of the result path.
+class ResultHost : public TreeHost {
+public:
+    void RegisterTree(CTemplateTree*) override {}
+    void OnItemSelected(const TemplateItem& item) override { m_item = item; }
+    void ShowResult(const ByteString& path) override { m_result = path; }
+
+private:
+    TemplateItem m_item;
+    ByteString m_result;
+};
+
+struct Pane {
+    explicit Pane(Template t) : tmpl(std::move(t)), tree(std::make_unique<CTemplateTree>(tmpl, &host)) {
+        tree->resize(400, 600);
+        tree->show();
+        tree->RebuildTree();
+        tree->SelectItem(tree->GetRootItem());
+        QApplication::processEvents();
+    }
+    HTREEITEM At(std::initializer_list<int> rows) const {
+        HTREEITEM item;
+        for (int row : rows) {
+            item = tree->GetChildItem(item);
+            for (int r = 0; r < row; ++r) item = tree->GetNextSiblingItem(item);
+        }
+        return item;
+    }
+    Template tmpl;
+    ResultHost host;
+    std::unique_ptr<CTemplateTree> tree;
+};
+
+constexpr std::size_t kMillion = 1'000'000;
+constexpr std::size_t kFanout = 16;  // a million items fit into 62,500 lists
+
+const Template& MillionTemplate() {
+    static const Template t = MakeTemplate(kMillion, kFanout, kFanout);
+    return t;
+}
+
+// The same tree as QTreeWidgetItems: label, icon and item data, built bottom-up
+// and handed over with addChildren and addTopLevelItems, the fastest bulk fill.
+void FillWidget(QTreeWidget& widget, const Template& t, const QIcon& section, const QIcon& parameter) {
+    const auto make = [&](const TemplateItem& item, ItemAddress address) {
+        auto* w = new QTreeWidgetItem;
+        w->setText(0, QString::fromStdU16String(cp1251::ToUtf16(item.kind == Section ? item.name : item.text)));
+        w->setIcon(0, item.kind == Parameter ? parameter : section);
+        w->setData(0, Qt::UserRole, address);
+        return w;
+    };
+    const auto& lists = t.Lists();
+    std::vector<QList<QTreeWidgetItem*>> built(lists.size());
+    // Child lists lie above their parents', so going downwards finds every child
+    // list complete.
+    for (std::size_t l = lists.size(); l-- > 0;) {
+        QList<QTreeWidgetItem*>& out = built[l];
+        out.reserve(static_cast<qsizetype>(lists[l].size()));
+        for (std::size_t p = 0; p < lists[l].size(); ++p) {
+            QTreeWidgetItem* w = make(lists[l][p], MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(p)));
+            if (const std::uint16_t c = lists[l][p].ChildListIndex(); c != 0) {
+                w->addChildren(built[c]);
+                built[c].clear();
+            }
+            out.push_back(w);
+        }
+    }
+    widget.addTopLevelItems(built[0]);
+}
+
+void BM_Rebuild1M_vs_QTreeWidget(benchmark::State& state) {
+    const Template& t = MillionTemplate();
+    const QIcon section(QPixmap(18, 16));
+    const QIcon parameter(QPixmap(18, 16));
+    double ours = 0, widget = 0;
+    std::size_t oursBytes = 0, widgetBytes = 0;
+    for (auto _ : state) {
+        Template copy = t;
+        ResultHost host;
+        {
+            CTemplateTree tree(copy, &host);
+            const std::size_t before = HeapInUse();
+            const double s = Seconds([&] { tree.RebuildTree(); });
+            oursBytes += HeapInUse() - before;
+            ours += s;
+            state.SetIterationTime(s);
+            benchmark::DoNotOptimize(tree.GetCount());
+        }
+        {
+            QTreeWidget w;
+            const std::size_t before = HeapInUse();
+            widget += Seconds([&] { FillWidget(w, t, section, parameter); });
+            widgetBytes += HeapInUse() - before;
+            benchmark::DoNotOptimize(w.topLevelItemCount());
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * ours / n;
+    state.counters["widget_ms"] = 1000 * widget / n;
+    state.counters["speedup"] = widget / ours;
+    state.counters["ours_B_per_item"] = static_cast<double>(oursBytes) / n / kMillion;
+    state.counters["widget_B_per_item"] = static_cast<double>(widgetBytes) / n / kMillion;
+    state.counters["memory_ratio"] = static_cast<double>(widgetBytes) / static_cast<double>(oursBytes);
+}
+BENCHMARK(BM_Rebuild1M_vs_QTreeWidget)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A name typed letter by letter into the section at depth 2 of either template.
+void BM_Keystroke_1M_vs_1k(benchmark::State& state) {
+    Pane small(MakeTemplate(1000, kFanout, kFanout));
+    Pane large(MillionTemplate());
+    const HTREEITEM inSmall = small.At({0, 0, 0});
+    const HTREEITEM inLarge = large.At({0, 0, 0});
+    small.tree->SelectItem(inSmall);
+    large.tree->SelectItem(inLarge);
+    const auto keystroke = [](Pane& pane, const ByteString& name) {
+        const TemplateItem& item = *pane.tmpl.ItemAt(pane.tree->GetItemData(pane.tree->GetSelectedItem()));
+        const ByteString text = item.text;
+        return Seconds([&] { pane.tree->ApplyProperties(name, text, 1, 0, 0); });
+    };
+    ByteString name;
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        name.push_back(static_cast<char>(0xE0 + name.size() % 32));
+        if (name.size() > 40) name.clear();
+        smallSeconds += keystroke(small, name);
+        const double s = keystroke(large, name);
+        largeSeconds += s;
+        state.SetIterationTime(s);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["1k_us"] = 1e6 * smallSeconds / n;
+    state.counters["1M_us"] = 1e6 * largeSeconds / n;
+    state.counters["ratio_1M_to_1k"] = largeSeconds / smallSeconds;
+}
+BENCHMARK(BM_Keystroke_1M_vs_1k)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+// A new sibling after the first of 10,000 top-level items (each with 99 children,
+// a million items in all): the model shifts 9,999 items, the tree renumbers them.
+void BM_NewSection_10kSiblings(benchmark::State& state) {
+    Pane pane(MakeTemplate(kMillion, 99, 10'000));
+    double total = 0;
+    for (auto _ : state) {
+        pane.tree->SelectItem(pane.tree->GetRootItem());
+        const double s = Seconds([&] { pane.tree->NewSection(false); });
+        total += s;
+        state.SetIterationTime(s);
+        pane.tree->DeleteSelected();  // a leaf: removed in place, not timed
+    }
+    state.counters["ms"] = 1000 * total / static_cast<double>(state.iterations());
+    state.counters["frame_share"] = total / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_NewSection_10kSiblings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Deleting a section with 16 children out of a million items: its list goes,
+// every later list moves, and the tree shows the template as a rebuild would.
+// The model's own share (Template::DeleteItem on the same template) and one
+// read pass over all items are measured alongside.
+void BM_DeleteSelectedWithRebuild_1M(benchmark::State& state) {
+    Pane pane(MillionTemplate());
+    double total = 0, model = 0, scan = 0;
+    std::size_t sink = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane.tree->DeleteAllItems();
+        pane.tmpl = MillionTemplate();
+        pane.tree->RebuildTree();
+        pane.tree->SelectItem(pane.At({0, 0, 0}));
+        const ItemAddress address = pane.tree->GetItemData(pane.tree->GetSelectedItem());
+        Template alone = MillionTemplate();
+        model += Seconds([&] { alone.DeleteItem(address); });
+        scan += Seconds([&] {
+            for (const ItemList& list : alone.Lists())
+                for (const TemplateItem& item : list) sink += item.kind + static_cast<std::size_t>(item.childList);
+        });
+        state.ResumeTiming();
+        const double s = Seconds([&] { pane.tree->DeleteSelected(); });
+        total += s;
+        state.SetIterationTime(s);
+    }
+    benchmark::DoNotOptimize(sink);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms"] = 1000 * total / n;
+    state.counters["model_ms"] = 1000 * model / n;
+    state.counters["tree_ms"] = 1000 * (total - model) / n;
+    state.counters["read_pass_ms"] = 1000 * scan / n;
+    state.counters["frame_share"] = total / n / kFrameSeconds;
+    state.counters["tree_frame_share"] = (total - model) / n / kFrameSeconds;
+}
+BENCHMARK(BM_DeleteSelectedWithRebuild_1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
