@@ -146,13 +146,7 @@ TEST_F(Commands, RefusalsChangeNothing) {
 
 TEST_F(Commands, ChildOfTheDeepestItemReachesTheListLimit) {
     constexpr std::size_t kLists = MaxListCount - 1;
-    Template t;
-    t.MutableLists().resize(kLists);
-    for (std::size_t l = 0; l < kLists; ++l) {
-        TemplateItem item;
-        item.childList = l + 1 < kLists ? static_cast<std::int32_t>(l + 1) : 0;
-        t.MutableLists()[l].push_back(item);
-    }
+    Template t = Chain(kLists);
     tester.reset();  // its checks recurse over the model
     Open(t);
     HTREEITEM deepest = tree().GetRootItem();

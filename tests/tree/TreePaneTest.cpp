@@ -169,16 +169,8 @@ TEST_F(Pane, InitTemplateAfterEmptyingGivesTheStartUpContentAgain) {
 // not stack.
 TEST_F(Pane, ChainAsDeepAsTheListLimitRebuilds) {
     constexpr std::size_t kDepth = MaxListCount - 1;
-    Template t;
-    auto& lists = t.MutableLists();
-    lists.resize(kDepth);
-    for (std::size_t l = 0; l < kDepth; ++l) {
-        TemplateItem item;
-        item.kind = Parameter;
-        item.text = "x";
-        item.childList = l + 1 < kDepth ? static_cast<std::int32_t>(l + 1) : 0;
-        lists[l].push_back(item);
-    }
+    Template t = Chain(kDepth);
+    for (ItemList& list : t.MutableLists()) list[0].text = "x";
     tester.reset();  // its own checks recurse over the model
     Open(t);
     EXPECT_EQ(tree().GetCount(), kDepth);

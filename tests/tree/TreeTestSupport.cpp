@@ -75,6 +75,16 @@ Template Build(const std::vector<Node>& topLevel) {
     return t;
 }
 
+Template Chain(std::size_t lists) {
+    Template t;
+    t.MutableLists().resize(lists);
+    for (std::size_t l = 0; l < lists; ++l) {
+        TemplateItem& item = t.MutableLists()[l].emplace_back();
+        if (l + 1 < lists) item.childList = static_cast<std::int32_t>(l + 1);
+    }
+    return t;
+}
+
 void PrintTo(const Row& row, std::ostream* out) {
     *out << "{depth " << row.depth << ", data " << row.data << ", \"" << row.label.toStdString() << "\", images "
          << row.image << "/" << row.selectedImage << "}";

@@ -63,6 +63,8 @@ Node S(std::string name, std::vector<Node> children = {}, std::string text = {})
 Node P(std::string text, std::vector<Node> children = {});
 // Child lists are appended in the order a depth-first walk reaches each parent.
 Template Build(const std::vector<Node>& topLevel);
+// `lists` lists of one default section each, every one the child list of the one before.
+Template Chain(std::size_t lists);
 
 // One row as the view's model shows it, in pre-order.
 struct Row {
