@@ -380,29 +380,29 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
 // ---- Tree editing commands: the tree control does the work once it is
 // registered. They count as changes whether or not the tree changed.
 
-void CMainFrame::OnNewSection() {
-    if (m_pTree) m_pTree->NewSection(false);
+void CMainFrame::RunTreeCommand(const std::function<void(CTemplateTree&)>& work) {
+    if (m_pTree) work(*m_pTree);
     m_bModified = 1;
+}
+
+void CMainFrame::OnNewSection() {
+    RunTreeCommand([](CTemplateTree& tree) { tree.NewSection(false); });
 }
 
 void CMainFrame::OnNewParameter() {
-    if (m_pTree) m_pTree->NewParameter(false);
-    m_bModified = 1;
+    RunTreeCommand([](CTemplateTree& tree) { tree.NewParameter(false); });
 }
 
 void CMainFrame::OnNewChildSection() {
-    if (m_pTree) m_pTree->NewSection(true);
-    m_bModified = 1;
+    RunTreeCommand([](CTemplateTree& tree) { tree.NewSection(true); });
 }
 
 void CMainFrame::OnNewChildParameter() {
-    if (m_pTree) m_pTree->NewParameter(true);
-    m_bModified = 1;
+    RunTreeCommand([](CTemplateTree& tree) { tree.NewParameter(true); });
 }
 
 void CMainFrame::OnDeleteItem() {
-    if (m_pTree) m_pTree->DeleteSelected();
-    m_bModified = 1;
+    RunTreeCommand([](CTemplateTree& tree) { tree.DeleteSelected(); });
 }
 
 // ---- Clipboard commands: completed with the clipboard transfer.

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class CCoolToolBar;
 class CRecentFileList;
@@ -116,6 +117,7 @@ private:
     QWidget* CreateTreePane();
     void FillRecentFileEntries(QMenu* menu);
     bool SaveToFile(const QString& path);
+    void RunTreeCommand(const std::function<void(CTemplateTree&)>& work);
 
     Template& m_template;
     FrameServices& m_services;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -169,9 +171,23 @@ TEST_F(UnsavedChanges, DroppedFilesOpenTheFirstOne) {
     ASSERT_TRUE(WriteTemplateFile(Path("first.tlv"), "First"));
     ASSERT_TRUE(WriteTemplateFile(Path("second.tlv"), "Second"));
     EXPECT_TRUE(frame->acceptDrops());
-    frame->OnDropFiles({Path("first.tlv"), Path("second.tlv")});
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Path("first.tlv")), QUrl::fromLocalFile(Path("second.tlv"))});
+    const QPoint where = frame->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать first.tlv"));
     EXPECT_EQ(app->GetRecentFileList().GetCount(), 1);
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent refused(where, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(frame, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 }  // namespace
