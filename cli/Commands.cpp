@@ -173,6 +173,9 @@ std::string UsageText() {
            "                          unreadable, cut short or structurally damaged\n"
            "\n"
            "Texts are UTF-8 on the tool's side and Windows-1251 in the template file.\n"
+           "import-json writes nothing on any error; it refuses a JSON whose childList\n"
+           "links do not form a tree, naming the first bad link, rather than write a\n"
+           "file that check would call damaged.\n"
            "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
 

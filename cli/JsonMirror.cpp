@@ -160,41 +160,56 @@ void ReadTemplate(const Json& json, Template& out) {
     RefuseUnknownKeys(json, kTopKeys, "");
 }
 
-// Follows the parser through the document to name the place of a repeated key.
-class DuplicateKeyFinder {
+// Names the place of the first key that appears twice in one object. A SAX
+// pass of its own keeps this linear: the library's parse callback rescans the
+// enclosing array after every object, which costs seconds for a long list.
+class DuplicateKeyFinder : public nlohmann::json_sax<Json> {
 public:
-    bool Event(Json::parse_event_t event, const Json& parsed) {
-        using E = Json::parse_event_t;
-        switch (event) {
-            case E::object_start: m_frames.push_back({true, {}, {}, 0}); break;
-            case E::array_start: m_frames.push_back({false, {}, {}, 0}); break;
-            case E::key: {
-                Frame& frame = m_frames.back();
-                frame.key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.key).second && m_duplicate.empty()) m_duplicate = Path();
-                break;
-            }
-            case E::object_end:
-            case E::array_end:
-                m_frames.pop_back();
-                CountArrayElement();
-                break;
-            case E::value: CountArrayElement(); break;
+    const std::string& Duplicate() const { return m_duplicate; }
+
+    bool null() override { return Element(); }
+    bool boolean(bool) override { return Element(); }
+    bool number_integer(number_integer_t) override { return Element(); }
+    bool number_unsigned(number_unsigned_t) override { return Element(); }
+    bool number_float(number_float_t, const string_t&) override { return Element(); }
+    bool string(string_t&) override { return Element(); }
+    bool binary(binary_t&) override { return Element(); }
+    bool start_object(std::size_t) override {
+        m_frames.push_back({true, {}, {}, 0});
+        return true;
+    }
+    bool key(string_t& key) override {
+        Frame& frame = m_frames.back();
+        frame.key = key;
+        if (!frame.keys.insert(key).second) {
+            m_duplicate = Path();
+            return false;  // the first one is all that is reported
         }
         return true;
     }
-    const std::string& Duplicate() const { return m_duplicate; }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t) override {
+        m_frames.push_back({false, {}, {}, 0});
+        return true;
+    }
+    bool end_array() override { return End(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
     struct Frame {
         bool isObject;
         std::set<std::string> keys;
         std::string key;
-        std::size_t index;
+        std::size_t index;  // elements of an array seen so far
     };
 
-    void CountArrayElement() {
+    bool Element() {
         if (!m_frames.empty() && !m_frames.back().isObject) ++m_frames.back().index;
+        return true;
+    }
+    bool End() {
+        m_frames.pop_back();
+        return Element();
     }
     std::string Path() const {
         std::string path;
@@ -231,12 +246,9 @@ Json TemplateToJson(const Template& tmpl) {
 std::string JsonText(const Json& json) { return json.dump(2) + "\n"; }
 
 std::optional<Json> ParseJsonText(std::string_view text, std::string& error) {
-    DuplicateKeyFinder finder;
     Json json;
     try {
-        json = Json::parse(text, [&finder](int, Json::parse_event_t event, Json& parsed) {
-            return finder.Event(event, parsed);
-        });
+        json = Json::parse(text);
     } catch (const Json::parse_error& e) {
         // Drop the library's "[json.exception.parse_error.101] " tag.
         std::string message = e.what();
@@ -245,6 +257,8 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string& error) {
         error = "not valid JSON: " + message;
         return std::nullopt;
     }
+    DuplicateKeyFinder finder;
+    Json::sax_parse(text, &finder);
     if (!finder.Duplicate().empty()) {
         error = finder.Duplicate() + ": appears twice";
         return std::nullopt;

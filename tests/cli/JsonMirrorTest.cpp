@@ -66,6 +66,7 @@ struct RoundTripCase {
     const char* name;
     std::function<Template()> build;
 };
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 Template WithEveryByteValue() {
     Template tmpl = WorkedExample1();
@@ -170,6 +171,7 @@ struct ImportErrorCase {
     std::function<void(Json&)> spoil;  // applied to the mirror of worked example 2
     std::string error;
 };
+void PrintTo(const ImportErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonImportError : public testing::TestWithParam<ImportErrorCase> {};
 
@@ -225,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "lists[0][0].name: 65536 bytes in Windows-1251, at most 65535 fit"},
         ImportErrorCase{"MoreItemsThanTheFormatHolds",
                         [](Json& j) {
+                            // The count is refused before any item is read, so fillers do.
                             Json& list = j["lists"][1];
-                            while (list.size() <= MaxItemsPerList) list.push_back(list[0]);
+                            while (list.size() <= MaxItemsPerList) list.push_back(0);
                         },
                         "lists[1]: 65536 items, at most 65535 fit"},
         ImportErrorCase{"MoreListsThanTheFormatHolds",

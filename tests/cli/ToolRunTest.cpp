@@ -122,6 +122,7 @@ struct RefusedImport {
     std::string json;
     std::string message;  // after "talver-tool: 'in.json': "
 };
+void PrintTo(const RefusedImport& c, std::ostream* os) { *os << c.name; }
 
 class ToolImportJsonRefuses : public testing::TestWithParam<RefusedImport> {};
 
@@ -178,6 +179,7 @@ struct CheckCase {
     std::string out;  // "PATH" stands for the file's path
     std::string err;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 std::string WithPath(std::string text, const std::string& path) {
     for (std::size_t at; (at = text.find("PATH")) != std::string::npos;) text.replace(at, 4, path);
@@ -261,6 +263,7 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
 };
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class ToolUsage : public testing::TestWithParam<UsageCase> {};
 
