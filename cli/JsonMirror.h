@@ -29,7 +29,7 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string& error);
 // Builds a template from the mirror. On the first problem returns false with
 // `error` naming where it is and what is wrong, e.g.
 //   "lists[2][5].text: character U+4E2D cannot be written in Windows-1251";
-// `out` is then unspecified. Checks types, ranges, the 16-bit counts and
+// `out` may then hold part of the mirror. Checks types, ranges, the 16-bit counts and
 // lengths of the file format, and refuses fields it does not know, so that a
 // misspelt key cannot be lost without a word. The child-list links are not
 // checked here (see ImportedTreeCheck.h).
