@@ -3,6 +3,7 @@
 #include "model/ByteCodec.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -69,31 +70,58 @@ struct SizeSink {
     void Count(std::size_t) { size += 2; }
 };
 
-// Writes the records into `out`, growing it geometrically: one walk over the
-// subtree instead of a sizing walk and a writing walk, since the walk's cache
-// misses cost far more than copying the bytes on growth. Bytes that `out` gains
-// by growing are zero and stay so past `used`.
-struct WriteSink {
-    std::vector<std::uint8_t>& out;
-    std::size_t used = 0;
-
-    bytecodec::Writer Room(std::size_t n) {
-        if (out.size() - used < n) out.resize(std::max(out.size() * 2, used + n));
-        return bytecodec::Writer(out.data() + used);
-    }
+// Collects the records in fixed chunks during the one walk, so that the final
+// size is known without a sizing walk (a walk costs far more than copying the
+// bytes once) and nothing is copied again while the data grow.
+class ChunkSink {
+public:
     bool Item(const TemplateItem& item) {
         if (item.name.size() > kFits16 || item.text.size() > kFits16) return false;
-        const std::size_t n = bytecodec::kItemRecordFixed + item.name.size() + item.text.size();
-        bytecodec::Writer w = Room(n);
+        bytecodec::Writer w = Room(bytecodec::kItemRecordFixed + item.name.size() + item.text.size());
         w.U32(item.childList != 0 ? 1u : 0u);
         w.ItemTail(item);
-        used += n;
+        m_used = static_cast<std::size_t>(w.Position() - m_chunks.back().get());
         return true;
     }
     void Count(std::size_t n) {
-        Room(2).U16(static_cast<std::uint16_t>(n));
-        used += 2;
+        bytecodec::Writer w = Room(2);
+        w.U16(static_cast<std::uint16_t>(n));
+        m_used += 2;
     }
+    // The block: the chunks' bytes, then zero padding up to whole kibibytes.
+    void MoveTo(std::vector<std::uint8_t>& block) const {
+        const std::size_t size = m_full + m_used;
+        const std::size_t units = std::max<std::size_t>(1, (size + kClipBlockUnit - 1) / kClipBlockUnit);
+        std::vector<std::uint8_t> out;
+        out.reserve(units * kClipBlockUnit);
+        for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+            const std::uint8_t* chunk = m_chunks[i].get();
+            out.insert(out.end(), chunk, chunk + (i + 1 < m_chunks.size() ? m_sizes[i] : m_used));
+        }
+        out.resize(units * kClipBlockUnit, 0);
+        block = std::move(out);
+    }
+
+private:
+    // A chunk is larger than any record (12 + 2 * 65535 bytes).
+    static constexpr std::size_t kChunk = 1 << 18;
+
+    bytecodec::Writer Room(std::size_t n) {
+        if (m_chunks.empty() || kChunk - m_used < n) {
+            if (!m_chunks.empty()) {
+                m_sizes.push_back(m_used);
+                m_full += m_used;
+            }
+            m_chunks.emplace_back(new std::uint8_t[kChunk]);
+            m_used = 0;
+        }
+        return bytecodec::Writer(m_chunks.back().get() + m_used);
+    }
+
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
+    std::vector<std::size_t> m_sizes;  // bytes used in each full chunk
+    std::size_t m_full = 0;
+    std::size_t m_used = 0;            // bytes used in the last chunk
 };
 
 }  // namespace
@@ -106,12 +134,9 @@ std::size_t ClipDataSize(const Template& tmpl, ItemAddress address) {
 bool WriteClipBlock(const Template& tmpl, ItemAddress address, std::vector<std::uint8_t>& block) {
     // The size comes out of the one writing walk; the block is the same as one
     // grown by 1024 bytes until the data fit.
-    std::vector<std::uint8_t> out(kClipBlockUnit, 0);
-    WriteSink writing{out};
+    ChunkSink writing;
     if (!WalkBlock(tmpl, address, writing)) return false;
-    const std::size_t units = std::max<std::size_t>(1, (writing.used + kClipBlockUnit - 1) / kClipBlockUnit);
-    out.resize(units * kClipBlockUnit);
-    block = std::move(out);
+    writing.MoveTo(block);
     return true;
 }
 
