@@ -405,11 +405,7 @@ void CMainFrame::OnDeleteItem() {
     RunTreeCommand([](CTemplateTree& tree) { tree.DeleteSelected(); });
 }
 
-// ---- Clipboard commands: completed with the clipboard transfer.
-
-void CMainFrame::OnCopySection() {}
-
-void CMainFrame::OnPasteSection() {}
+// ---- Clipboard commands: ClipboardCommands.cpp.
 
 // ---- What the panes ask of the frame
 

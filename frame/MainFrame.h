@@ -71,6 +71,9 @@ public:
     void OnNewChildParameter();
     void OnDeleteItem();
     void OnCopySection();
+    // The selected item's subtree onto the clipboard, in a block of at least
+    // `kibibytes` KiB; true when the clipboard took it.
+    bool CopyToClipboard(int kibibytes);
     void OnPasteSection();
 
     // ---- TreeHost

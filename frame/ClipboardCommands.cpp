@@ -1,0 +1,68 @@
+// Copy and paste of subtrees through the system clipboard, also between two
+// running editors. The block is parsed whole before anything is inserted, so a
+// damaged block or a paste past the template's limits changes nothing.
+#include "frame/ClipboardTransfer.h"
+#include "frame/MainFrame.h"
+#include "model/ClipBlock.h"
+#include "tree/TemplateTree.h"
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+#include <span>
+
+void CMainFrame::OnCopySection() { CopyToClipboard(1); }
+
+bool CMainFrame::CopyToClipboard(int kibibytes) {
+    try {
+        if (!m_pTree) return false;
+        const HTREEITEM selected = m_pTree->GetSelectedItem();
+        if (!selected) return false;
+        const std::size_t minimum = static_cast<std::size_t>(std::max(kibibytes, 1)) * kClipBlockUnit;
+        std::unique_ptr<QMimeData> data = clipboard::SubtreeMimeData(
+            m_template, m_pTree->GetItemData(selected), clipboard::MimeType(m_clipFormat), minimum);
+        if (!data) return false;
+        QClipboard* board = QGuiApplication::clipboard();
+        const QMimeData* handed = data.get();
+        // The clipboard owns the data from here on, whether it keeps them or not.
+        board->setMimeData(data.release());
+        // Platforms without a clipboard of their own (offscreen) keep the data
+        // in-process and claim no ownership of a system clipboard.
+        return board->ownsClipboard() || board->mimeData() == handed;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CMainFrame::OnPasteSection() {
+    if (!m_pTree) return;
+    const HTREEITEM selected = m_pTree->GetSelectedItem();
+    if (!selected) return;
+    std::size_t inserted = 0;
+    try {
+        const QString type = clipboard::MimeType(m_clipFormat);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasFormat(type)) return;
+        const QByteArray bytes = data->data(type);
+        const std::optional<ClipSubtree> subtree = ParseClipBlock(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        if (!subtree || !clipboard::FitsBeside(m_template, m_pTree->GetItemData(selected), *subtree)) return;
+
+        const HTREEITEM top = clipboard::InsertSubtree(
+            *subtree, selected,
+            [this](const TemplateItem& source, HTREEITEM target, bool asChild) {
+                return m_pTree->InsertCopiedItem(source, target, asChild);
+            },
+            inserted);
+        if (!top) return;
+        m_bModified = 1;
+        m_pTree->SelectItem(top);
+    } catch (...) {
+        // Out of memory half-way: what went in stays, and it is a change that
+        // the close must ask about.
+        if (inserted != 0) m_bModified = 1;
+    }
+}
