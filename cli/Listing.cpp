@@ -29,6 +29,19 @@ void AppendEscaped(std::string& out, char16_t ch) {
     out += escaped;
 }
 
+// Indentation stops growing here and the depth is written out instead, so that a
+// legal chain 65534 levels deep lists in megabytes rather than gigabytes.
+constexpr std::size_t kMaxIndentLevels = 64;
+
+void AppendIndent(std::string& out, std::size_t depth) {
+    if (depth <= kMaxIndentLevels) {
+        out.append(2 * depth, ' ');
+        return;
+    }
+    out.append(2 * kMaxIndentLevels, ' ');
+    out += "[" + std::to_string(depth) + "] ";
+}
+
 bool NeedsEscape(char16_t ch) {
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == u'"' || ch == u'\\';
 }
@@ -54,7 +67,7 @@ std::string TemplateListing(const Template& tmpl) {
     out += "date: " + QuoteForListing(tmpl.date) + "\n";
     if (tmpl.ListCount() == 0) return out;
     VisitList(tmpl, 0, [&out](ItemAddress, const TemplateItem& item, std::size_t depth) {
-        out.append(2 * depth, ' ');
+        AppendIndent(out, depth);
         out += KindWord(item.kind) + " " + QuoteForListing(item.kind == Section ? item.name : item.text);
         out += " text=" + QuoteForListing(item.text);
         out += " choiceOne=" + std::to_string(item.choiceOne);

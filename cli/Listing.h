@@ -1,5 +1,6 @@
 // The human-readable listing of `talver-tool dump`: the information strings,
-// then one line an item, indented two spaces a level, in tree order:
+// then one line an item, indented two spaces a level (beyond 64 levels the
+// indentation stays and "[depth] " says the level), in tree order:
 //   author: "abc"
 //   section "Новый раздел" text="" choiceOne=1 newLine=0 tab=0
 //     parameter "Новый параметр" text="Новый параметр" choiceOne=1 newLine=0 tab=0

@@ -2,6 +2,7 @@
 #include "CliTestSupport.h"
 #include "Commands.h"
 #include "JsonMirror.h"
+#include "Listing.h"
 
 #include <gtest/gtest.h>
 
@@ -316,3 +317,17 @@ TEST(ToolInProcess, RunToolWritesToTheStreamsItIsGiven) {
 }
 
 }  // namespace
+
+TEST(ToolInProcess, ADeepChainListsWithBoundedIndentation) {
+    Template chain;
+    std::vector<ItemList>& lists = chain.MutableLists();
+    const std::size_t depth = 65534;
+    lists.resize(depth);
+    for (std::size_t i = 0; i < depth; ++i)
+        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, W("x"), {}, Section, 1, 0, 0});
+    const std::string listing = TemplateListing(chain);
+    EXPECT_LT(listing.size(), 64u * 1024 * 1024);
+    EXPECT_NE(listing.find(std::string(128, ' ') + "section \"x\""), std::string::npos);
+    EXPECT_NE(listing.find(std::string(128, ' ') + "[65] section \"x\""), std::string::npos);
+    EXPECT_NE(listing.find(std::string(128, ' ') + "[65533] section \"x\""), std::string::npos);
+}
