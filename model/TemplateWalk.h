@@ -18,8 +18,8 @@ void VisitList(const Template& tmpl, std::uint16_t list, const ItemVisitor& visi
 void VisitSubtree(const Template& tmpl, ItemAddress address, const ItemVisitor& visit);
 
 struct TemplateStats {
-    std::size_t lists = 0;
-    std::size_t items = 0;
+    std::size_t lists = 0;  // every list of the template, ListCount()
+    std::size_t items = 0;  // the items of all lists together
     std::size_t depth = 0;  // levels of items reachable from list 0 (0 for an empty template)
 };
 TemplateStats ComputeStats(const Template& tmpl);

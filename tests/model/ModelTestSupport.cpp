@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
 namespace modeltest {
 
 Template FromLinks(const std::vector<std::vector<std::int32_t>>& links) {
@@ -116,6 +120,24 @@ Template Chain(std::size_t lists) {
         all[l].push_back(item);
     }
     return t;
+}
+
+void TempDirTest::SetUp() {
+    char pattern[] = "/tmp/talver-model-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ::chmod(dir.c_str(), 0755);
+}
+
+void TempDirTest::TearDown() {
+    ::chmod(dir.c_str(), 0755);
+    std::filesystem::remove_all(dir);
+}
+
+std::string TempDirTest::Write(const std::string& name, std::string_view bytes) const {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 }  // namespace modeltest

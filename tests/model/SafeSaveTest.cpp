@@ -60,19 +60,11 @@ int InChild(const std::function<int()>& body) {
 
 bool BecomeNobody() { return ::setresgid(kNobody, kNobody, kNobody) == 0 && ::setresuid(kNobody, kNobody, kNobody) == 0; }
 
-class SafeSave : public ::testing::Test {
+class SafeSave : public modeltest::TempDirTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/talver-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        ::chmod(dir.c_str(), 0755);
-        target = dir + "/old.tlv";
-        WriteAll(target, "old content");
-    }
-    void TearDown() override {
-        ::chmod(dir.c_str(), 0755);
-        fs::remove_all(dir);
+        TempDirTest::SetUp();
+        target = Write("old.tlv", "old content");
     }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -80,7 +72,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string dir;
     std::string target;
 };
 

@@ -41,24 +41,9 @@ Template Example2() {
     return t;
 }
 
-class TempDir : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/talver-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    std::string dir;
-};
+std::string Chars(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-using TemplateFile = TempDir;
+using TemplateFile = modeltest::TempDirTest;
 
 }  // namespace
 
@@ -209,8 +194,8 @@ TEST_F(TemplateFile, SaveAndLoadThroughAFile) {
 }
 
 TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
-    const std::string paths[] = {dir + "/missing.tlv", Write("empty.tlv", {}), Write("zero.tlv", Bytes({0})),
-                                 Write("short.tlv", Bytes({0xD0})), dir};
+    const std::string paths[] = {dir + "/missing.tlv", Write("empty.tlv", ""), Write("zero.tlv", std::string(1, '\0')),
+                                 Write("short.tlv", "\xD0"), dir};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         Template t;
@@ -222,7 +207,7 @@ TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
 }
 
 TEST_F(TemplateFile, TooBigTemplateWritesNothing) {
-    const std::string path = Write("old.tlv", kExample1);
+    const std::string path = Write("old.tlv", Chars(kExample1));
     Template t = Example1();
     t.author.assign(70000, 'a');
     std::string error;
