@@ -1,15 +1,18 @@
 #include "frame/MainFrame.h"
 
 #include "frame/CoolToolBar.h"
+#include "frame/FileNotes.h"
+#include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
 #include "frame/RecentFileList.h"
 #include "frame/StatusBar.h"
 #include "res/Commands.h"
-#include "res/DialogUnits.h"
 #include "res/Images.h"
 #include "res/Strings.h"
+#include "props/PropertyBar.h"
 #include "res/resource.h"
 #include "tree/TemplateTree.h"
+#include "tree/TreeWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,13 +22,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -133,20 +136,23 @@ int CMainFrame::OnCreate() {
 
     // The toolbar docks inside this host, so that it may go to any edge of the
     // tree pane while the property pane keeps the full width above the status bar.
-    m_wndPropertyBar = CreatePropertyPane();
-    m_wndTree = CreateTreePane();
-    if (!m_wndTree) return -1;
-    m_dockHost->setCentralWidget(m_wndTree);
-    m_dockHost->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
-
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_dockHost, 1);
-    layout->addWidget(m_wndPropertyBar);
     setCentralWidget(client);
+
+    // The property pane must exist before the tree pane: creating the tree
+    // selects the first section, which the pane then shows.
+    CreatePropertyPane();
+    layout->addWidget(m_wndPropertyBar);
+    if (!CreateTreePane()) return -1;
+    m_dockHost->setCentralWidget(m_wndTree);
+    m_dockHost->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    // The keyboard starts in the tree, so that the arrow keys walk it at once.
+    if (m_pTree) m_pTree->setFocus(Qt::OtherFocusReason);
 
     setWindowIcon(res::AppIcon());
     m_clipFormat = res::text::kClipboardFormat.toString();
@@ -176,25 +182,21 @@ bool CMainFrame::CreateToolBar() {
     return true;
 }
 
-QWidget* CMainFrame::CreatePropertyPane() {
-    // Stands in for the property pane until it moves in: its place and height.
-    auto* pane = new QWidget(this);
-    pane->setObjectName(QStringLiteral("propertyBar"));
-    const DialogUnits units(QFont(QStringLiteral("MS Sans Serif"), 8));
-    pane->setFixedHeight(units.Y(91));
-    return pane;
+void CMainFrame::CreatePropertyPane() {
+    m_wndPropertyBar = new CPropertyBar(this);
+    m_wndPropertyBar->setObjectName(QStringLiteral("propertyBar"));
+    // A pane that could not build its form still takes its place; nothing depends on it.
+    m_wndPropertyBar->Create(IDD_SECTION_FORM, m_template, this);
+    m_wndPropertyBar->EnableTextNotify();
 }
 
-QWidget* CMainFrame::CreateTreePane() {
-    // Stands in for the tree pane until it moves in; the pane's InitTemplate
-    // then gives the template its first section.
-    auto* pane = new QFrame(m_dockHost);
-    pane->setObjectName(QStringLiteral("treePane"));
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setBackgroundRole(QPalette::Base);
-    pane->setAutoFillBackground(true);
-    if (m_template.ListCount() == 0) m_template.AddInitialSection();
-    return pane;
+bool CMainFrame::CreateTreePane() {
+    m_wndTree = new CTreeWnd(m_dockHost);
+    return m_wndTree->Create(m_template, this);
+}
+
+void CMainFrame::RecalcLayout() {
+    if (QLayout* layout = centralWidget() ? centralWidget()->layout() : nullptr) layout->activate();
 }
 
 void CMainFrame::SetTitle(const QString& fileName) {
@@ -305,14 +307,14 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 
 void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
 
-// ---- File commands. The tree pane's part in them (emptying, rebuilding and
-// selecting, the information fields) joins when the panes move in.
+// ---- File commands
 
 void CMainFrame::OnFileNew() {
     if (!PromptSaveChanges()) return;
     if (m_pTree) m_pTree->DeleteAllItems();
     m_template.ClearLists();
-    m_template.AddInitialSection();
+    // The new section is selected, which shows it in the property pane.
+    if (m_pTree) m_wndTree->InitTemplate();
     SetTitle();
     m_bModified = 0;
 }
@@ -321,7 +323,7 @@ void CMainFrame::OnFileOpen() {
     if (!PromptSaveChanges()) return;
     const QString path = m_services.GetOpenFileName(this, m_strFileName);
     if (path.isEmpty()) return;
-    m_strFileName = QFileInfo(path).fileName();
+    m_strFileName = FileNameOfPath(path);
     if (LoadTemplateFile(path)) AddToRecentFileList(path);
 }
 
@@ -333,8 +335,14 @@ bool CMainFrame::OnFileSave() {
 
 bool CMainFrame::SaveToFile(const QString& path) {
     const WaitCursor wait;
-    if (!m_template.Save(QFile::encodeName(path).toStdString())) return false;
-    m_strFileName = QFileInfo(path).fileName();
+    std::string error;
+    // Save writes beside the file and replaces it only when all is written, so a
+    // failure leaves the old file whole.
+    if (!m_template.Save(ModelPath(path), &error)) {
+        ShowStatusNote(filenotes::WriteFailed(path, filenotes::WriteFailureReason(path, error)));
+        return false;
+    }
+    m_strFileName = FileNameOfPath(path);
     SetTitle(m_strFileName);
     AddToRecentFileList(path);
     m_bModified = 0;
@@ -362,19 +370,45 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
     if (m_pTree) m_pTree->DeleteAllItems();
     m_bModified = 0;
     m_template.ClearLists();
-    try {
-        if (!m_template.Load(QFile::encodeName(path).toStdString())) return false;
-        m_strFileName = QFileInfo(path).fileName();
-        if (m_pTree) {
-            m_pTree->RebuildTree();
-            m_pTree->SelectItem(m_pTree->GetRootItem());
-        }
-    } catch (...) {
-        // Running out of memory half-way leaves what was read; the window goes on with it.
+    LoadReport report;
+    QString failure;
+    if (!ReadTemplate(path, report, failure)) {
+        ShowStatusNote(filenotes::ReadFailed(path, failure));
+        return false;
     }
     SetTitle(m_strFileName);
+    // Filling the information fields reports them as edited; the template is
+    // what the file holds all the same.
+    if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
     m_bModified = 0;
+    if (report.Repaired()) ShowStatusNote(filenotes::Repaired(path));
     return true;
+}
+
+bool CMainFrame::ReadTemplate(const QString& path, LoadReport& report, QString& failure) {
+    try {
+        if (!m_template.Load(ModelPath(path), &report)) {
+            failure = filenotes::ReadFailureReason(path, report);
+            return false;
+        }
+        m_strFileName = FileNameOfPath(path);
+        if (m_pTree) {
+            m_pTree->RebuildTree();
+            // Shows the first item, in the form of its kind.
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        failure = filenotes::OutOfMemory();
+    } catch (...) {
+        failure = filenotes::OutOfMemory();
+    }
+    // A template or tree cut short by a failure half-way must not pass for the
+    // file: saved over it, it would lose the rest. Both are left empty, as after
+    // any other failed read.
+    if (m_pTree) m_pTree->DeleteAllItems();
+    m_template.ClearLists();
+    return false;
 }
 
 // ---- Tree editing commands: the tree control does the work once it is
@@ -407,15 +441,32 @@ void CMainFrame::OnDeleteItem() {
 
 // ---- Clipboard commands: ClipboardCommands.cpp.
 
+// ---- Clipboard commands: stand-ins until the clipboard transfer moves in.
+
+void CMainFrame::OnCopySection() {}
+
+void CMainFrame::OnPasteSection() {}
+
 // ---- What the panes ask of the frame
 
 void CMainFrame::RegisterTree(CTemplateTree* tree) { m_pTree = tree; }
 
-// Completed with the property pane: switching its form and showing the item.
-void CMainFrame::OnItemSelected(const TemplateItem& /*item*/) {}
+void CMainFrame::OnItemSelected(const TemplateItem& item) {
+    if (!m_wndPropertyBar) return;
+    if (item.kind != m_formKind) {
+        // The new form's information fields report their filling as edits.
+        const std::uint8_t modified = m_bModified;
+        m_wndPropertyBar->SwitchForm(item.kind, m_template, this);
+        RecalcLayout();
+        m_formKind = item.kind;
+        m_bModified = modified;
+    }
+    m_wndPropertyBar->ShowItem(item);
+}
 
-// Completed with the property pane: its result line.
-void CMainFrame::ShowResult(const ByteString& /*path*/) {}
+void CMainFrame::ShowResult(const ByteString& path) {
+    if (m_wndPropertyBar) m_wndPropertyBar->SetResult(path);
+}
 
 void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                                     int tab) {

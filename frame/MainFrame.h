@@ -16,8 +16,10 @@
 #include <functional>
 
 class CCoolToolBar;
+class CPropertyBar;
 class CRecentFileList;
 class CStatusBar;
+class CTreeWnd;
 class FrameServices;
 class QMenu;
 
@@ -95,8 +97,8 @@ public:
     // ---- State shared with the panes and the commands
     CStatusBar* m_wndStatusBar = nullptr;
     CCoolToolBar* m_wndToolBar = nullptr;
-    QWidget* m_wndTree = nullptr;          // the tree pane
-    QWidget* m_wndPropertyBar = nullptr;   // the property pane
+    CTreeWnd* m_wndTree = nullptr;              // the tree pane
+    CPropertyBar* m_wndPropertyBar = nullptr;   // the property pane
     std::uint8_t m_formKind = Section;     // the form the property pane shows
     QString m_strFileName;                 // current file name, without directory
     QString m_clipFormat;                  // the clipboard format of copied subtrees
@@ -116,10 +118,15 @@ private:
     void CreateActions();
     void CreateMenuBar();
     bool CreateToolBar();
-    QWidget* CreatePropertyPane();
-    QWidget* CreateTreePane();
+    void CreatePropertyPane();
+    bool CreateTreePane();
+    // Lays the bars and panes out again at once, so that a new form's height holds.
+    void RecalcLayout();
     void FillRecentFileEntries(QMenu* menu);
     bool SaveToFile(const QString& path);
+    // Reads `path` into the emptied template and tree; false with the reason
+    // when the file could not be read or shown.
+    bool ReadTemplate(const QString& path, LoadReport& report, QString& failure);
     void RunTreeCommand(const std::function<void(CTemplateTree&)>& work);
 
     Template& m_template;

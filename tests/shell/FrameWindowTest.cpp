@@ -133,22 +133,24 @@ TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
                           {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},      {QKeyCombination(Qt::Key_F2), ID_NEW_SECTION},
                           {QKeyCombination(Qt::Key_F3), ID_NEW_CHILD_SECTION},
                           {QKeyCombination(Qt::Key_F4), ID_NEW_CHILD_PARAMETER}};
-    // The property pane's edits keep the focus while the accelerators work.
-    auto* line = new QLineEdit(frame->m_wndPropertyBar);
-    auto* text = new QPlainTextEdit(frame->m_wndPropertyBar);
-    for (QWidget* focus : {static_cast<QWidget*>(frame), static_cast<QWidget*>(line), static_cast<QWidget*>(text)}) {
+    // The accelerators work wherever the focus is: the tree, or an edit of the property pane.
+    for (int focusId : {0, IDC_ITEM_NAME, IDC_ITEM_TEXT, IDC_AUTHOR}) {
+        // F4 makes a parameter and so switches to the parameter form, which has no name.
+        frame->m_pTree->SelectItem(frame->m_pTree->GetRootItem());
+        QWidget* focus = focusId ? frame->m_wndPropertyBar->Control(focusId) : frame->m_pTree;
+        ASSERT_NE(focus, nullptr) << focusId;
         focus->setFocus();
         for (const Case& c : cases) {
             QSignalSpy triggered(frame->CommandAction(c.command), &QAction::triggered);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, c.key.key(),
-                            c.key.keyboardModifiers());
-            EXPECT_EQ(triggered.count(), 1) << c.command << " focus " << focus->metaObject()->className();
+            // Sent to the window, which hands the key to its focus widget: the
+            // command may replace that widget before the key is released.
+            QTest::keyClick(frame, c.key.key(), c.key.keyboardModifiers());
+            EXPECT_EQ(triggered.count(), 1) << c.command << " focus " << focusId;
         }
     }
     // The editing keys changed the template's state; the file keys asked their dialogs.
     EXPECT_EQ(frame->m_bModified, 1);
-    EXPECT_EQ(services.proposedSaveNames.size(), 3);
-    EXPECT_TRUE(line->text().isEmpty());
+    EXPECT_EQ(services.proposedSaveNames.size(), 4);
 }
 
 TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
@@ -300,6 +302,7 @@ TEST_F(ShellTest, PropertyPaneSpansTheWidthDirectlyAboveTheStatusBar) {
     frame->resize(700, 500);
     QApplication::processEvents();
     QWidget* pane = frame->m_wndPropertyBar;
+    ASSERT_EQ(frame->m_wndPropertyBar->FormId(), IDD_SECTION_FORM);
     const QRect paneRect(pane->mapTo(frame, QPoint(0, 0)), pane->size());
     const QRect statusRect = frame->m_wndStatusBar->geometry();
     const QRect treeRect(frame->m_wndTree->mapTo(frame, QPoint(0, 0)), frame->m_wndTree->size());
@@ -411,7 +414,7 @@ TEST_F(ShellTest, StatusNoteOfThePropertyPaneShowsInTheMessagePane) {
     EXPECT_EQ(frame->m_bModified, 1);
 }
 
-TEST_F(ShellTest, EditingCommandsMarkTheTemplateChangedWithoutATree) {
+TEST_F(ShellTest, EditingCommandsMarkTheTemplateChangedWhetherOrNotTheyChangedIt) {
     for (int id : {ID_NEW_SECTION, ID_NEW_PARAMETER, ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER, ID_DELETE_ITEM}) {
         frame->m_bModified = 0;
         frame->CommandAction(id)->trigger();

@@ -8,6 +8,8 @@
 #include "frame/MainFrame.h"
 #include "frame/RecentFileList.h"
 #include "model/Template.h"
+#include "props/PropertyBar.h"
+#include "tree/TreeWnd.h"
 
 #include <gtest/gtest.h>
 
