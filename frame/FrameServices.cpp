@@ -32,6 +32,11 @@ QString RunTemplateDialog(QWidget* owner, const QString& fileName, QFileDialog::
     // The open dialog accepts a name that does not exist: reading it then fails
     // like reading any unreadable file.
     dialog.setFileMode(QFileDialog::AnyFile);
+#ifndef Q_OS_WIN
+    // The GTK and portal open dialogs insist on an existing file; Windows' own
+    // dialog takes any name, as ours does.
+    if (mode == QFileDialog::AcceptOpen) dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     dialog.setNameFilter(res::text::kFileFilter.toString());
     dialog.setDefaultSuffix(res::text::kDefaultExtension.toString());
     dialog.selectFile(fileName);

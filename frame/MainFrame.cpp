@@ -18,10 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -44,6 +41,15 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The local files among dragged data, as native paths of any length.
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    return paths;
+}
+
 bool IsRecentFileCommand(int id) { return id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16; }
 
 QIcon CommandIcon(const res::Command& command) {
@@ -65,6 +71,7 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
       m_services(services),
       m_recentFiles(recentFiles) {
     setObjectName(QStringLiteral("CMainFrame"));
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -285,24 +292,21 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        for (const QUrl& url : event->mimeData()->urls())
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!acceptDrops() || !widget || widget->window() != this) return false;
+    auto* drop = static_cast<QDropEvent*>(event);  // the enter and move events are drop events too
+    const QStringList paths = LocalFiles(drop->mimeData());
+    if (paths.isEmpty()) return false;
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        // Opened once the drop is over, so that the program the files came from
+        // does not wait while the question about unsaved changes is answered.
+        QMetaObject::invokeMethod(this, [this, paths] { OnDropFiles(paths); }, Qt::QueuedConnection);
     }
-    QMainWindow::dragEnterEvent(event);
-}
-
-void CMainFrame::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.append(QDir::toNativeSeparators(url.toLocalFile()));
-    if (paths.isEmpty()) return;
-    event->acceptProposedAction();
-    OnDropFiles(paths);
+    return true;
 }
 
 void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
@@ -440,12 +444,6 @@ void CMainFrame::OnDeleteItem() {
 }
 
 // ---- Clipboard commands: ClipboardCommands.cpp.
-
-// ---- Clipboard commands: stand-ins until the clipboard transfer moves in.
-
-void CMainFrame::OnCopySection() {}
-
-void CMainFrame::OnPasteSection() {}
 
 // ---- What the panes ask of the frame
 

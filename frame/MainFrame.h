@@ -111,8 +111,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // Files dragged onto any part of the window, its edits included, are the
+    // frame's to open; a text edit would otherwise take them as text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();

@@ -179,7 +179,8 @@ TEST_F(UnsavedChanges, DroppedFilesOpenTheFirstOne) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(where), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &drop);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать first.tlv"));
+    // Opened once the drop is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->windowTitle() == QStringLiteral("Тальвер - создать first.tlv"); }));
     EXPECT_EQ(app->GetRecentFileList().GetCount(), 1);
 
     QMimeData text;
