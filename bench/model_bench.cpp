@@ -109,21 +109,46 @@ std::size_t PlainRead(std::size_t size) {
     return n;
 }
 
+// The lists and strings of `shape`, allocated and filled without reading
+// anything: what any Load has to spend on building the in-memory template.
+std::vector<ItemList> AllocateLike(const Template& shape) {
+    std::vector<ItemList> lists(shape.ListCount());
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        const ItemList& source = shape.Lists()[l];
+        lists[l].resize(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            lists[l][i].name.assign(source[i].name.size(), 'n');
+            lists[l][i].text.assign(source[i].text.size(), 't');
+        }
+    }
+    return lists;
+}
+
 // Load of a 1,000,000-item file against reading the same bytes with fread.
+// `floor_ratio` is the share of merely allocating the loaded template's lists
+// and strings, against the same baseline.
 void BM_Load(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
     Million().SaveToBytes(bytes);
     Million().Save(kFile);
     PlainWrite(bytes, false);
     Ratio ratio(state);
+    double floor = 0;
+    double baselines = 0;
     for (auto _ : state) {
         const double baseline = Seconds([&] { PlainRead(bytes.size()); });
+        {
+            std::vector<ItemList> lists;
+            floor += Seconds([&] { lists = AllocateLike(Million()); });
+        }
         Template t;
         const double operation = Seconds([&] { benchmark::DoNotOptimize(t.Load(kFile)); });
         ratio.Add(operation, baseline);
+        baselines += baseline;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["items"] = 1000000;
+    state.counters["floor_ratio"] = baselines > 0 ? floor / baselines : 0;
 }
 
 // Save of the same template against fwrite of as many bytes. Save also syncs the
