@@ -55,6 +55,14 @@ inline bool IsChecked(const CMainFrame& frame, int id) {
     return button && button->isChecked();
 }
 
+// Gives `field` the focus with the cursor at the end of its text, as a person
+// clicking into it and pressing Ctrl+End.
+inline void FocusEnd(QWidget* field) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_End);
+}
+
 // Types `text` into the focus widget key by key, Cyrillic included.
 inline void TypeText(QWidget* widget, const QString& text) {
     for (const QChar ch : text)

@@ -1,0 +1,158 @@
+// Damaged and foreign files: whatever a file holds, opening it never crashes;
+// an unreadable one says why in the status line and leaves an empty tree, and
+// one whose links the model had to repair opens with a note saying so.
+#include "FilesFixture.h"
+
+#include "frame/FileNotes.h"
+
+#include <functional>
+
+namespace filetest {
+namespace {
+
+// The rows the tree must show for `t`: list 0 and each child list below its item.
+QStringList RowsOfTemplate(const Template& t) {
+    QStringList rows;
+    const std::function<void(std::uint16_t, int)> visit = [&](std::uint16_t list, int depth) {
+        if (list >= t.ListCount() || depth > 64) return;
+        for (const TemplateItem& item : t.Lists()[list]) {
+            rows << QString(depth * 2, QLatin1Char(' ')) + Shown(item.kind == Section ? item.name : item.text);
+            if (item.ChildListIndex() != 0) visit(item.ChildListIndex(), depth + 1);
+        }
+    };
+    visit(0, 0);
+    return rows;
+}
+
+TemplateItem Named(const char* name, std::int32_t childList = 0) {
+    TemplateItem item;
+    item.name = Cp(name);
+    item.childList = childList;
+    return item;
+}
+
+Template WithLists(std::vector<ItemList> lists) {
+    Template t;
+    t.MutableLists() = std::move(lists);
+    return t;
+}
+
+TEST_F(FileCommands, FilesCutShortOrNotTemplatesAtAllSayWhyAndLeaveAnEmptyTree) {
+    const QByteArray sample = Encoded(SampleTemplate());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // empty: cut short, the offset as the model found it
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), QStringLiteral("файл пуст")},
+        {"first byte 0", QByteArray("\0\0\0", 3), QStringLiteral("это не файл шаблона")},
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n", 8), QStringLiteral("это не файл шаблона")},
+        {"the signature alone", sample.left(1), {}},
+        {"cut in the author", sample.left(5), {}},
+        {"cut in the list count", sample.left(32), {}},
+        {"cut in the first item", sample.left(40), {}},
+        {"cut in the second item's name", sample.left(60), {}},
+        {"an announced item missing", sample.left(79), {}},
+        {"one byte short", sample.left(sample.size() - 1), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const QString path = Path("damaged.tlv");
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        QString reason = c.reason;
+        if (reason.isEmpty()) {
+            Template probe;
+            LoadReport report;
+            ASSERT_FALSE(probe.LoadFromBytes(
+                std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), c.bytes.size()), &report));
+            ASSERT_GT(report.errorOffset, 0u);
+            reason = QStringLiteral("файл повреждён, он обрывается на байте %1").arg(report.errorOffset);
+        }
+        Open(path);
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(path, reason));
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_EQ(frame->windowTitle(), kTitle);
+        EXPECT_TRUE(RecentFiles().isEmpty());
+        EXPECT_EQ(frame->m_bModified, 0);
+        // Nothing is selected, so the commands find nothing to work on.
+        for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) Press(key);
+        frame->CommandAction(ID_DELETE_ITEM)->trigger();
+        frame->CommandAction(ID_COPY_SECTION)->trigger();
+        frame->CommandAction(ID_PASTE_SECTION)->trigger();
+        EXPECT_TRUE(Rows().isEmpty());
+        // New makes a usable template again.
+        services.answers = {Answer::No};
+        New();
+        Press(Qt::Key_F3);
+        EXPECT_EQ(Rows(), (QStringList{"Новый раздел", "  Новый раздел"}));
+    }
+}
+
+TEST_F(FileCommands, FilesWithBrokenLinksOpenRepairedWithANote) {
+    struct Case {
+        const char* name;
+        Template t;
+    };
+    const Case cases[] = {
+        {"a list that names itself", WithLists({{Named("A", 1)}, {Named("B", 1)}})},
+        {"two lists naming each other", WithLists({{Named("A", 1)}, {Named("B", 2)}, {Named("C", 1)}})},
+        {"one list named twice", WithLists({{Named("A", 1), Named("B", 1)}, {Named("C")}})},
+        {"a list that does not exist", WithLists({{Named("A", 99), Named("B")}})},
+        {"a negative link", WithLists({{Named("A", -1)}})},
+        {"a link back to a list before its own", WithLists({{Named("A", 2)}, {Named("X")}, {Named("B", 1)}})},
+        {"a list nobody names", WithLists({{Named("A")}, {Named("B")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const QString path = WriteSample(QStringLiteral("links.tlv"), c.t);
+        Open(path);
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Файл %1 был повреждён и восстановлен").arg(path));
+        EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" links.tlv"));
+        EXPECT_EQ(RecentFiles(), QStringList{path});
+        EXPECT_EQ(frame->m_bModified, 0);
+        ASSERT_FALSE(Rows().isEmpty());
+        EXPECT_EQ(Rows(), RowsOfTemplate(frame->GetTemplate()));
+        EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("A"));
+
+        // The repaired template edits and saves like any other.
+        Press(Qt::Key_F3);
+        Press(Qt::Key_F4);
+        frame->CommandAction(ID_DELETE_ITEM)->trigger();
+        frame->m_pTree->SelectItem(frame->m_pTree->GetRootItem());
+        frame->CommandAction(ID_DELETE_ITEM)->trigger();
+        EXPECT_EQ(Rows(), RowsOfTemplate(frame->GetTemplate()));
+        Save(Path("saved.tlv"));
+        Template reread;
+        LoadReport report;
+        ASSERT_TRUE(reread.Load(ModelPathOf(Path("saved.tlv")), &report));
+        EXPECT_FALSE(report.Repaired());
+        EXPECT_TRUE(reread == frame->GetTemplate());
+    }
+}
+
+TEST_F(FileCommands, ForeignFieldValuesAndTrailingBytesOpenAsTheyAre) {
+    Template t;
+    auto& top = t.MutableLists().emplace_back();
+    top.push_back({.childList = 0, .name = Cp("Имя"), .text = Cp("Текст"), .kind = 2, .choiceOne = 5,
+                   .newLine = 2, .tab = 0});
+    top.push_back(Named("Второй"));
+    const QString path = Path("foreign.tlv");
+    ASSERT_TRUE(WriteBytes(path, Encoded(t) + QByteArray("trailing bytes")));
+    Open(path);
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово")) << "nothing needed repair";
+    // Any kind but a section's: labelled by its text, shown in the parameter form.
+    EXPECT_EQ(Rows(), (QStringList{"Текст", "Второй"}));
+    EXPECT_EQ(frame->m_wndPropertyBar->FormId(), IDD_PARAMETER_FORM);
+    EXPECT_TRUE(IsChecked(*frame, IDC_CHOICE_ALL)) << "any choice but 1 marks the second button";
+    EXPECT_TRUE(IsChecked(*frame, IDC_NEW_LINE));
+    EXPECT_EQ(frame->m_bModified, 0);
+    // Unedited, the values go back to the file as they came.
+    Save(Path("again.tlv"));
+    EXPECT_EQ(ReadBytes(Path("again.tlv")), Encoded(t));
+}
+
+}  // namespace
+}  // namespace filetest

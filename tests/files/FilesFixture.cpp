@@ -1,0 +1,24 @@
+#include "FilesFixture.h"
+
+#include <unistd.h>
+
+namespace filetest {
+
+namespace {
+constexpr uid_t kNobody = 65534;
+}
+
+WithoutSuperuserRights::WithoutSuperuserRights() {
+    if (::geteuid() != 0) return;
+    m_ok = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    m_dropped = m_ok;
+}
+
+WithoutSuperuserRights::~WithoutSuperuserRights() {
+    if (!m_dropped) return;
+    // The saved set-user-id is still the superuser's, so the rights come back.
+    [[maybe_unused]] const int user = ::seteuid(0);
+    [[maybe_unused]] const int group = ::setegid(0);
+}
+
+}  // namespace filetest

@@ -1,0 +1,120 @@
+// Reads and writes that fail: the status line says which file and why, the old
+// file stays whole, and nothing pretends that the template was saved.
+#include "FilesFixture.h"
+
+#include "frame/FileNotes.h"
+
+#include <QDir>
+
+namespace filetest {
+namespace {
+
+constexpr QFile::Permissions kReadOnlyFolder =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions kReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+class FailedWrites : public FileCommands {
+protected:
+    void TearDown() override {
+        // The temporary folder must be removable again.
+        QFile::setPermissions(Path("locked"), kReadOnlyFolder | QFile::WriteOwner);
+        FileCommands::TearDown();
+    }
+};
+
+TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.tlv")));
+    const QString lockedFile = WriteSample(QStringLiteral("locked/report.tlv"));
+    const QString readOnlyFile = WriteSample(QStringLiteral("readonly.tlv"));
+    ASSERT_TRUE(QFile::setPermissions(readOnlyFile, kReadOnlyFile));
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), kReadOnlyFolder));
+    const QByteArray sample = Encoded(SampleTemplate());
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;
+        bool unprivileged;  // the superuser could write there
+    };
+    const Case cases[] = {
+        {"a folder that cannot be written", lockedFile,
+         QStringLiteral("нет прав на запись в папку %1").arg(Path("locked")), true},
+        {"a read-only file", readOnlyFile, QStringLiteral("файл защищён от записи"), false},
+        {"a folder that does not exist", Path("missing/x.tlv"),
+         QStringLiteral("папка %1 не существует").arg(Path("missing")), false},
+        {"a folder of that name", Path("folder.tlv"), QStringLiteral("это папка, а не файл"), false},
+    };
+    Open(WriteSample(QStringLiteral("start.tlv")));
+    Edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const WithoutSuperuserRights rights;
+            ASSERT_TRUE(!c.unprivileged || rights.Ok());
+            Save(c.path);
+        }
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось сохранить файл %1: %2").arg(c.path, c.reason));
+        EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" start.tlv"));
+        EXPECT_EQ(frame->m_strFileName, QStringLiteral("start.tlv"));
+        EXPECT_EQ(RecentFiles(), QStringList{Path("start.tlv")});
+        EXPECT_EQ(frame->m_bModified, 1);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(ReadBytes(lockedFile), sample);
+    EXPECT_EQ(ReadBytes(readOnlyFile), sample);
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.tlv"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"readonly.tlv", "start.tlv"}))
+        << "no temporary file stays";
+    EXPECT_TRUE(CloseAsks());
+}
+
+TEST_F(FailedWrites, YesToTheQuestionWithAFailedSaveKeepsTheWindowAndTheChanges) {
+    Edit();
+    services.answers = {Answer::Yes};
+    services.savePaths = {Path("missing/x.tlv")};
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->m_bModified, 1);
+    EXPECT_TRUE(StatusText(*frame).startsWith(QStringLiteral("Не удалось сохранить файл")));
+}
+
+TEST_F(FileCommands, FilesThatCannotBeReadSayWhy) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.tlv")));
+    const QString unreadable = WriteSample(QStringLiteral("secret.tlv"));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::WriteOwner));
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;
+        bool unprivileged;
+    };
+    const Case cases[] = {
+        {"missing", Path("missing.tlv"), QStringLiteral("файл не найден"), false},
+        {"a folder", Path("folder.tlv"), QStringLiteral("это папка, а не файл"), false},
+        {"not readable", unreadable, QStringLiteral("нет прав на чтение"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const WithoutSuperuserRights rights;
+            ASSERT_TRUE(!c.unprivileged || rights.Ok());
+            Open(c.path);
+        }
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(c.path, c.reason));
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_EQ(frame->windowTitle(), kTitle);
+        EXPECT_TRUE(RecentFiles().isEmpty());
+        EXPECT_EQ(frame->m_bModified, 0);
+    }
+}
+
+TEST(WriteFailureReason, FallsBackToTheModelsWordsWhereTheFileSystemSaysNothing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("x.tlv"));
+    EXPECT_EQ(filenotes::WriteFailureReason(path, "No space left on device"), QStringLiteral("No space left on device"));
+}
+
+}  // namespace
+}  // namespace filetest
