@@ -1,0 +1,110 @@
+#include "EditorSession.h"
+
+#include <QProcessEnvironment>
+
+#include <thread>
+
+namespace e2e {
+
+namespace {
+constexpr int kProgramPatienceMs = 10000;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+bool Xdotool(const QStringList& arguments) {
+    int exitCode = -1;
+    Output(QStringLiteral("xdotool"), arguments, &exitCode);
+    return exitCode == 0;
+}
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
+
+QString Output(const QString& program, const QStringList& arguments, int* exitCode) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(kProgramPatienceMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const bool ok = finished && process.exitStatus() == QProcess::NormalExit;
+    if (exitCode) *exitCode = ok ? process.exitCode() : -1;
+    return ok ? QString::fromUtf8(process.readAllStandardOutput()).trimmed() : QString();
+}
+
+EditorSession::EditorSession(const QString& workingDirectory, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(workingDirectory);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(TALVER_BIN), arguments);
+}
+
+EditorSession::~EditorSession() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+QStringList EditorSession::Windows() const {
+    return Output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(m_process.processId())})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool EditorSession::IsPopup(const QString& window) {
+    return Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+        .contains(QStringLiteral("Override Redirect State: yes"));
+}
+
+bool EditorSession::WaitForMainWindow(const QString& title) {
+    return WaitUntil([&] {
+        for (const QString& window : Windows())
+            if (Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) == title) {
+                m_main = window;
+                return true;
+            }
+        return false;
+    });
+}
+
+QString EditorSession::Title() const {
+    return Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), m_main});
+}
+
+bool EditorSession::WaitForTitle(const QString& title) const {
+    return WaitUntil([&] { return Title() == title; });
+}
+
+QString EditorSession::WaitForDialog() const {
+    QString dialog;
+    WaitUntil([&] {
+        for (const QString& window : Windows())
+            if (window != m_main && !IsPopup(window)) dialog = window;
+        return !dialog.isEmpty();
+    });
+    return dialog;
+}
+
+bool EditorSession::Focus(const QString& window) const {
+    return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.isEmpty() ? m_main : window});
+}
+
+bool EditorSession::Keys(const QStringList& keys) const {
+    return Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+}
+
+bool EditorSession::Type(const QString& text) const {
+    return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+}  // namespace e2e

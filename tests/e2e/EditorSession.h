@@ -1,0 +1,57 @@
+// One running editor (build/bin/talver) on the X server that xvfb-run provides,
+// driven by real input from xdotool: keys reach whatever window has the X input
+// focus, exactly as a person's typing would. A settings profile of its own
+// keeps the user's recent files out of it.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+
+namespace e2e {
+
+// An upper bound for every wait: a window that never comes fails the test
+// instead of hanging it. Nothing is measured against it.
+inline constexpr std::chrono::seconds kPatience{20};
+
+// Polls `done` until it holds or kPatience has passed; whether it held.
+bool WaitUntil(const std::function<bool()>& done);
+
+// Runs a program to its end; its standard output, trimmed (empty when it failed).
+QString Output(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
+
+class EditorSession {
+public:
+    EditorSession(const QString& workingDirectory, const QStringList& arguments);
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    // Waits for the main window with exactly this title; false when it never came.
+    bool WaitForMainWindow(const QString& title);
+    QString Title() const;
+    bool WaitForTitle(const QString& title) const;
+    // Waits for a dialog of the editor beside its main window (menus and
+    // completers are popups, not dialogs) and returns its id, or "".
+    QString WaitForDialog() const;
+
+    // Gives `window` (the main window when empty) the X input focus.
+    bool Focus(const QString& window = {}) const;
+    // Presses keys by their X names ("F2", "ctrl+s", "Down"), one after the other.
+    bool Keys(const QStringList& keys) const;
+    bool Type(const QString& text) const;
+
+private:
+    QStringList Windows() const;
+    static bool IsPopup(const QString& window);
+
+    QTemporaryDir m_profile;
+    QProcess m_process;
+    QString m_main;
+};
+
+}  // namespace e2e
