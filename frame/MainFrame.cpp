@@ -25,7 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <new>
 #include <vector>
 
 namespace {
@@ -350,6 +349,7 @@ bool CMainFrame::SaveToFile(const QString& path) {
     SetTitle(m_strFileName);
     AddToRecentFileList(path);
     m_bModified = 0;
+    ShowStatusNote(QString());
     return true;
 }
 
@@ -380,12 +380,14 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
         ShowStatusNote(filenotes::ReadFailed(path, failure));
         return false;
     }
+    m_strFileName = FileNameOfPath(path);
     SetTitle(m_strFileName);
     // Filling the information fields reports them as edited; the template is
     // what the file holds all the same.
     if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
     m_bModified = 0;
-    if (report.Repaired()) ShowStatusNote(filenotes::Repaired(path));
+    // A note of an earlier failure must not stand beside a file that was read.
+    ShowStatusNote(report.Repaired() ? filenotes::Repaired(path) : QString());
     return true;
 }
 
@@ -395,16 +397,14 @@ bool CMainFrame::ReadTemplate(const QString& path, LoadReport& report, QString& 
             failure = filenotes::ReadFailureReason(path, report);
             return false;
         }
-        m_strFileName = FileNameOfPath(path);
         if (m_pTree) {
             m_pTree->RebuildTree();
             // Shows the first item, in the form of its kind.
             m_pTree->SelectItem(m_pTree->GetRootItem());
         }
         return true;
-    } catch (const std::bad_alloc&) {
-        failure = filenotes::OutOfMemory();
     } catch (...) {
+        // Running out of memory is what reading and showing a file can throw.
         failure = filenotes::OutOfMemory();
     }
     // A template or tree cut short by a failure half-way must not pass for the
@@ -477,5 +477,9 @@ void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& te
 void CMainFrame::SetModified() { m_bModified = 1; }
 
 void CMainFrame::ShowStatusNote(const QString& note) {
-    if (m_wndStatusBar) m_wndStatusBar->showMessage(note);
+    if (!m_wndStatusBar) return;
+    if (note.isEmpty())
+        m_wndStatusBar->clearMessage();
+    else
+        m_wndStatusBar->showMessage(note);
 }

@@ -86,6 +86,7 @@ public:
     void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                             int tab) override;
     void SetModified() override;
+    // An empty note gives the message pane back to the idle text.
     void ShowStatusNote(const QString& note) override;
 
     Template& GetTemplate() { return m_template; }

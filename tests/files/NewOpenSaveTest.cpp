@@ -280,6 +280,7 @@ TEST_F(FileCommands, TheRecentFilesFollowReadsAndWritesButNotFailures) {
     frame->OnCommand(ID_FILE_MRU_FILE1 + 2);
     EXPECT_EQ(RecentFiles(), (QStringList{Path("c.tlv"), a}));
     EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(b));
+    EXPECT_EQ(frame->m_strFileName, QStringLiteral("c.tlv")) << "a failed read keeps the name";
     // Cancelling the question keeps the entry.
     Edit();
     services.answers = {Answer::Cancel};

@@ -68,6 +68,10 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
               (QStringList{"readonly.tlv", "start.tlv"}))
         << "no temporary file stays";
     EXPECT_TRUE(CloseAsks());
+    // Once a save succeeds, no failure note stays beside it.
+    Save(Path("fine.tlv"));
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+    EXPECT_EQ(frame->m_bModified, 0);
 }
 
 TEST_F(FailedWrites, YesToTheQuestionWithAFailedSaveKeepsTheWindowAndTheChanges) {
@@ -108,6 +112,8 @@ TEST_F(FileCommands, FilesThatCannotBeReadSayWhy) {
         EXPECT_TRUE(RecentFiles().isEmpty());
         EXPECT_EQ(frame->m_bModified, 0);
     }
+    Open(WriteSample(QStringLiteral("good.tlv")));
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
 }
 
 TEST(WriteFailureReason, FallsBackToTheModelsWordsWhereTheFileSystemSaysNothing) {
