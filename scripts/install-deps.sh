@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config          # compiler and build system
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and the GL headers Qt's CMake files ask for)
   libx11-dev                                # lock-key state from the X server
+  libjemalloc-dev                           # the allocator large templates load fastest with
   nlohmann-json3-dev                        # JSON for talver-tool
   libgtest-dev libgmock-dev                 # unit tests
   libbenchmark-dev                          # benchmarks
