@@ -190,7 +190,13 @@ void BM_DeleteSubtree(benchmark::State& state) {
     lists[0].insert(lists[0].begin(), top);
     std::size_t items = 0;
     for (const ItemList& list : lists) items += list.size();
-    if (lists.size() > MaxListCount) state.SkipWithError("too many lists");
+    const std::size_t listCount = lists.size();
+    if (listCount > MaxListCount) state.SkipWithError("too many lists");
+    // Held as the editor holds a template it opened from a file.
+    std::vector<std::uint8_t> bytes;
+    base.SaveToBytes(bytes);
+    base = Template();
+    base.LoadFromBytes(bytes);
 
     Ratio ratio(state);
     for (auto _ : state) {
@@ -207,7 +213,7 @@ void BM_DeleteSubtree(benchmark::State& state) {
         ratio.Add(operation, baseline);
     }
     state.counters["items"] = static_cast<double>(items);
-    state.counters["lists"] = static_cast<double>(lists.size());
+    state.counters["lists"] = static_cast<double>(listCount);
 }
 
 // Serialising a subtree of about 10 MB into a clipboard block against a memcpy

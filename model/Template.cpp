@@ -82,11 +82,104 @@ const TemplateItem* Template::ItemAt(ItemAddress address) const {
     return &m_lists[list][position];
 }
 
+// The index is trusted only after a cheap check of every entry: an entry whose
+// item no longer names its list means that somebody rewrote links directly, and
+// then one scan over the items finds out afresh whether the links are sound.
+bool Template::LinkIndexReady() {
+    LinkIndex& index = m_linkIndex;
+    if (index.known && index.danglingPending) {
+        const TemplateItem* parent = ItemAt(index.dangling);
+        index.known = parent != nullptr && parent->childList == 0;
+        index.danglingPending = false;
+    }
+    if (index.known && index.parentOf.size() == m_lists.size()) {
+        for (std::size_t c = 1; c < m_lists.size(); ++c) {
+            const ItemAddress parent = index.parentOf[c];
+            const TemplateItem* item = ItemAt(parent);
+            if (item == nullptr || AddressList(parent) >= c || item->childList != static_cast<std::int32_t>(c)) {
+                index.known = false;
+                break;
+            }
+        }
+        if (index.known) return true;
+    }
+    RebuildLinkIndex();
+    return index.known;
+}
+
+void Template::RebuildLinkIndex() {
+    LinkIndex& index = m_linkIndex;
+    index = LinkIndex{};
+    index.parentOf.assign(m_lists.size(), 0);
+    std::vector<bool> named(m_lists.size(), false);
+    std::size_t namedCount = 0;
+    bool sound = true;
+    for (std::size_t l = 0; l < m_lists.size() && sound; ++l) {
+        for (std::size_t i = 0; i < m_lists[l].size(); ++i) {
+            const std::int32_t link = m_lists[l][i].childList;
+            if (link == 0) continue;
+            const auto c = static_cast<std::size_t>(link);
+            if (link < 0 || c <= l || c >= m_lists.size() || named[c]) {
+                sound = false;
+                break;
+            }
+            named[c] = true;
+            ++namedCount;
+            index.parentOf[c] = MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+        }
+    }
+    index.known = sound && namedCount + 1 >= m_lists.size();
+}
+
+// The children of the items at and after `from` in `list` moved with them.
+void Template::ReparentShifted(std::size_t list, std::size_t from) {
+    if (!m_linkIndex.known) return;
+    const ItemList& items = m_lists[list];
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const std::size_t c = items[i].ChildListIndex();
+        if (c != 0 && c < m_linkIndex.parentOf.size())
+            m_linkIndex.parentOf[c] = MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(i));
+    }
+}
+
+// With sound links every remaining list has exactly one parent and nothing else
+// names a list, so rewriting the link of each moved list's parent gives the same
+// template as shifting every greater link, at a cost per list rather than per item.
+void Template::RemoveListsIndexed(const std::vector<bool>& removed) {
+    std::vector<ItemAddress>& parentOf = m_linkIndex.parentOf;
+    std::vector<std::uint32_t> removedBelow(m_lists.size() + 1, 0);
+    for (std::size_t i = 0; i < m_lists.size(); ++i)
+        removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
+
+    std::size_t kept = 0;
+    std::size_t firstMoved = m_lists.size();
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (removed[i]) continue;
+        if (kept != i) {
+            m_lists[kept] = std::move(m_lists[i]);
+            const ItemAddress parent = parentOf[i];
+            const std::uint32_t parentList = AddressList(parent);
+            parentOf[kept] = MakeAddress(parentList - removedBelow[parentList], AddressPosition(parent));
+            if (firstMoved == m_lists.size()) firstMoved = kept;
+        }
+        ++kept;
+    }
+    m_lists.resize(kept);
+    parentOf.resize(kept);
+    for (std::size_t c = firstMoved; c < kept; ++c) {
+        if (TemplateItem* parent = ItemAt(parentOf[c])) parent->childList = static_cast<std::int32_t>(c);
+    }
+}
+
 bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
                           ItemAddress& newAddress, bool& siblingsShifted) {
     const std::size_t list = AddressList(address);
     const std::size_t position = AddressPosition(address);
     if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
+
+    // An item still naming a list that DeleteList removed may move with its
+    // siblings here; the index is rebuilt later rather than trusted.
+    if (m_linkIndex.danglingPending) m_linkIndex.known = false;
 
     TemplateItem fresh;
     fresh.kind = kind;
@@ -108,6 +201,10 @@ bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
             child = m_lists.size() - 1;
             // emplace_back may have moved the lists: look the parent up again.
             m_lists[list][position].childList = static_cast<std::int32_t>(child);
+            if (m_linkIndex.known && m_linkIndex.parentOf.size() + 1 == m_lists.size())
+                m_linkIndex.parentOf.push_back(address);
+            else
+                m_linkIndex.known = false;
         }
         const std::size_t at = m_lists[child].size();
         m_lists[child].push_back(std::move(fresh));
@@ -120,6 +217,7 @@ bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
     const std::size_t at = position + 1;
     if (at < siblings.size()) siblingsShifted = true;
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(fresh));
+    ReparentShifted(list, at + 1);
     newAddress = MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(at));
     return true;
 }
@@ -130,6 +228,13 @@ bool Template::DeleteItem(ItemAddress address) {
     if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
 
     const std::size_t child = m_lists[list][position].ChildListIndex();
+    if (LinkIndexReady()) {
+        if (child != 0) RemoveListsIndexed(CollectSubtreeLists(m_lists, child, list));
+        ItemList& items = m_lists[list];
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+        ReparentShifted(list, position);
+        return true;
+    }
     if (child != 0 && child < m_lists.size() && child != list) {
         const std::vector<bool> removed = CollectSubtreeLists(m_lists, child, list);
         // In a sound template every removed list lies above `list`; a damaged one
@@ -146,7 +251,16 @@ bool Template::DeleteItem(ItemAddress address) {
 
 bool Template::DeleteList(std::uint16_t list) {
     if (list >= m_lists.size()) return false;
+    if (list != 0 && LinkIndexReady()) {
+        const ItemAddress parent = m_linkIndex.parentOf[list];
+        RemoveListsIndexed(CollectSubtreeLists(m_lists, list, m_lists.size()));
+        // The parent keeps naming the removed list until its caller clears it.
+        m_linkIndex.danglingPending = true;
+        m_linkIndex.dangling = parent;
+        return true;
+    }
     RemoveLists(m_lists, CollectSubtreeLists(m_lists, list, m_lists.size()));
+    m_linkIndex.known = false;
     return true;
 }
 

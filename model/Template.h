@@ -89,13 +89,19 @@ public:
     // Assigns the five editable fields; false when the address is invalid.
     bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
                            std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab);
-    void ClearLists() { m_lists.clear(); }
+    void ClearLists() {
+        m_lists.clear();
+        m_linkIndex = {};
+    }
     // Expects a template without lists: list 0 with one section "Новый раздел".
     void AddInitialSection();
 
     // Direct access for the file and clipboard formats, tests and tools.
     const std::vector<ItemList>& Lists() const { return m_lists; }
-    std::vector<ItemList>& MutableLists() { return m_lists; }
+    std::vector<ItemList>& MutableLists() {
+        m_linkIndex.known = false;
+        return m_lists;
+    }
 
     // Template file (.tlv). Save writes to a temporary file beside the target and
     // replaces the target only when everything was written; on failure the old
@@ -112,7 +118,26 @@ public:
     bool operator==(const Template& other) const;
 
 private:
+    // Who names each list, so that a deletion renumbers the links of the lists
+    // that moved instead of visiting every item of the template. Kept only while
+    // the links are sound (every list but 0 named by exactly one item of a lower
+    // list); checked before use, since callers may write childList through ItemAt.
+    struct LinkIndex {
+        std::vector<ItemAddress> parentOf;  // parentOf[c]: the item naming list c
+        bool known = false;
+        // DeleteList leaves the parent of the removed list naming it until the
+        // caller clears the link; until then that item is no parent of anything.
+        bool danglingPending = false;
+        ItemAddress dangling = 0;
+    };
+
+    bool LinkIndexReady();
+    void RebuildLinkIndex();
+    void RemoveListsIndexed(const std::vector<bool>& removed);
+    void ReparentShifted(std::size_t list, std::size_t from);
+
     std::vector<ItemList> m_lists;
+    LinkIndex m_linkIndex;
 };
 
 // "Новый раздел" and "Новый параметр" in Windows-1251.

@@ -130,8 +130,10 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     // Loading replaces whatever the template held, so list i of the file is
     // always list i of the template.
     m_lists.clear();
+    m_linkIndex = LinkIndex{};
 
     const auto fail = [&](const std::string& what) {
+        m_linkIndex.known = false;
         r.ok = false;
         r.error = "the file ends too early: " + what;
         r.errorOffset = in.Offset();
@@ -147,6 +149,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
 
     // Checking the links while they go by spares sound files the repair walk.
     SoundLinkCheck links(listCount);
+    m_linkIndex.parentOf.assign(listCount, 0);
     m_lists.reserve(listCount);
     for (std::size_t l = 0; l < listCount; ++l) {
         ItemList& list = m_lists.emplace_back();
@@ -162,10 +165,13 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
             }
             item.childList = static_cast<std::int32_t>(childList);
             links.Add(l, item.childList);
+            if (childList != 0 && childList < listCount)
+                m_linkIndex.parentOf[childList] = MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
         }
     }
     r.ok = true;
-    if (!links.Sound()) RepairTemplate(*this, r.repairs);
+    m_linkIndex.known = links.Sound();
+    if (!m_linkIndex.known) RepairTemplate(*this, r.repairs);
     return true;
 }
 

@@ -68,7 +68,12 @@ Template MakeTemplate(std::size_t items, std::size_t fanout, std::size_t topLeve
             while (children.size() < fanout && made < items) add(children);
         }
     }
-    return t;
+    // Held as the editor holds a template it opened from a file.
+    std::vector<std::uint8_t> bytes;
+    t.SaveToBytes(bytes);
+    Template opened;
+    opened.LoadFromBytes(bytes);
+    return opened;
 }
 
 // The frame's part, reduced to what a property pane costs at least: a copy of

@@ -67,3 +67,101 @@ TEST(DeleteReference, DeleteItemSequencesMatchTheReference) {
         }
     }
 }
+
+namespace {
+
+void ReferenceInsertItem(std::vector<ItemList>& lists, ItemAddress address, bool asChild, std::uint8_t kind) {
+    TemplateItem fresh;
+    fresh.kind = kind;
+    (kind != 0 ? fresh.name : fresh.text) = kind != 0 ? kNewSectionName : kNewParameterText;
+    const std::uint16_t l = AddressList(address);
+    const std::uint16_t p = AddressPosition(address);
+    if (!asChild) {
+        lists[l].insert(lists[l].begin() + p + 1, fresh);
+        return;
+    }
+    if (lists[l][p].childList == 0) {
+        lists.emplace_back();
+        lists[l][p].childList = static_cast<std::int32_t>(lists.size() - 1);
+    }
+    lists[lists[l][p].ChildListIndex()].push_back(fresh);
+}
+
+// The item whose link names `list`, found the slow way.
+ItemAddress ReferenceParentOf(const std::vector<ItemList>& lists, std::size_t list) {
+    for (std::size_t l = 0; l < lists.size(); ++l)
+        for (std::size_t i = 0; i < lists[l].size(); ++i)
+            if (lists[l][i].ChildListIndex() == list)
+                return MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+    return 0;
+}
+
+}  // namespace
+
+// Insertions, deletions and the delete command's removal of an emptied child
+// list, mixed at random on loaded and on built templates: every step must leave
+// the same lists as the one-list-at-a-time algorithm.
+TEST(DeleteReference, MixedEditingMatchesTheReference) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 80; ++round) {
+        Template t = modeltest::RandomTemplate(rng, 150);
+        if (round % 2 == 0) {  // through the file, as the editor opens templates
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(t.SaveToBytes(bytes));
+            Template loaded;
+            ASSERT_TRUE(loaded.LoadFromBytes(bytes));
+            t = loaded;
+        }
+        std::vector<ItemList> expected = t.Lists();
+        for (int step = 0; step < 60 && t.ItemCount(0) > 1; ++step) {
+            const ItemAddress address = RandomAddress(t, rng);
+            const unsigned op = rng() % 3;
+            if (op == 0) {
+                const bool asChild = rng() % 2 == 0;
+                const auto kind = static_cast<std::uint8_t>(rng() % 2);
+                ItemAddress added = 0;
+                bool shifted = false;
+                ReferenceInsertItem(expected, address, asChild, kind);
+                ASSERT_TRUE(t.InsertItem(address, asChild, kind, added, shifted));
+            } else {
+                const std::uint16_t list = AddressList(address);
+                const ItemAddress parent = list != 0 ? ReferenceParentOf(expected, list) : 0;
+                ReferenceDeleteItem(expected, address);
+                ASSERT_TRUE(t.DeleteItem(address));
+                if (list != 0 && t.ItemCount(list) == 0) {
+                    ReferenceDeleteList(expected, list);
+                    expected[AddressList(parent)][AddressPosition(parent)].childList = 0;
+                    ASSERT_TRUE(t.DeleteList(list));
+                    t.ItemAt(parent)->childList = 0;
+                }
+            }
+            ASSERT_EQ(t.Lists(), expected) << "round " << round << ", step " << step;
+        }
+    }
+}
+
+// Links rewritten behind the template's back (here: a second item naming the
+// same list) must not make a deletion trust what it knew before.
+TEST(DeleteReference, LinksRewrittenThroughItemAtAreNoticed) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 100; ++round) {
+        Template t = modeltest::RandomTemplate(rng, 60);
+        if (t.ListCount() < 3) continue;
+        ItemAddress ignored = 0;
+        bool shifted = false;
+        ASSERT_TRUE(t.InsertItem(0, false, 1, ignored, shifted));  // the template now keeps its index
+        std::vector<ItemList> expected = t.Lists();
+        // Point a leaf of list 0 at the last list as well.
+        for (std::size_t i = 0; i < t.ItemCount(0); ++i) {
+            if (t.Lists()[0][i].childList != 0) continue;
+            const auto last = static_cast<std::int32_t>(t.ListCount() - 1);
+            t.ItemAt(MakeAddress(0, static_cast<std::uint32_t>(i)))->childList = last;
+            expected[0][i].childList = last;
+            break;
+        }
+        const auto list = static_cast<std::uint16_t>(1 + rng() % (t.ListCount() - 2));
+        ReferenceDeleteList(expected, list);
+        ASSERT_TRUE(t.DeleteList(list));
+        ASSERT_EQ(t.Lists(), expected) << "round " << round;
+    }
+}
