@@ -34,6 +34,10 @@ struct FormTemplate {
 // Every form is laid out for this font; its metrics turn dialog units into pixels.
 inline constexpr char kFormFontFamily[] = "MS Sans Serif";
 inline constexpr int kFormFontPointSize = 8;
+// Where "MS Sans Serif" is missing, a face of its proportions keeps the labels
+// inside the widths the forms give them; the common fallback (DejaVu Sans) sets
+// Cyrillic about a sixth wider and cuts "табулятор" or "Автор:" short.
+inline constexpr char kFormFontStandIn[] = "Liberation Sans";
 
 // nullptr for an id that names no form.
 const FormTemplate* FindFormTemplate(int templateId);

@@ -58,9 +58,15 @@ QLabel* MakeLabel(QWidget* parent, const QString& text) {
 
 }  // namespace
 
+QFont FormFont() {
+    QFont font(QString::fromLatin1(kFormFontFamily), kFormFontPointSize, QFont::Normal, false);
+    font.setFamilies({QString::fromLatin1(kFormFontFamily), QString::fromLatin1(kFormFontStandIn)});
+    return font;
+}
+
 CFormWindow::CFormWindow(const FormTemplate& form, const NoteSink& notes, QWidget* parent)
     : QWidget(parent), m_id(form.id) {
-    setFont(QFont(QString::fromLatin1(kFormFontFamily), kFormFontPointSize, QFont::Normal, false));
+    setFont(FormFont());
     const DialogUnits units(font());
     m_templateSize = units.Size(form.width, form.height);
 

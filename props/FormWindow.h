@@ -7,9 +7,13 @@
 #include "props/FieldFilter.h"
 #include "props/FormTemplates.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QWidget>
+
+// The font the forms are laid out in, with its stand-in where it is missing.
+QFont FormFont();
 
 class CFormWindow : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "TestFrame.h"
 
 #include "props/FormTemplates.h"
+#include "props/FormWindow.h"
 #include "res/DialogUnits.h"
 #include "res/resource.h"
 
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <vector>
@@ -47,7 +50,7 @@ void PrintTo(const FormCase& c, std::ostream* out) {
 }
 
 DialogUnits FormUnits() {
-    return DialogUnits(QFont("MS Sans Serif", 8));
+    return DialogUnits(FormFont());
 }
 
 QWidget* FormWindowOf(const TestFrame& frame) {
@@ -198,3 +201,19 @@ TEST(FormLayout, GroupBoxesLeaveTheClicksToTheControlsTheyFrame) {
 }
 
 }  // namespace
+
+// Every label and button text shows whole in the width its template gives it.
+TEST_P(FormLayout, EveryTextFitsItsControl) {
+    QWidget* window = FormWindowOf(frame);
+    for (QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        const QRect contents = button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width())
+            << button->text().toStdString();
+    }
+}

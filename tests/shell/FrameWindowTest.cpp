@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
+#include "props/FormWindow.h"
 #include "frame/LockKeys.h"
 #include "frame/StatusBar.h"
 #include "frame/ToolbarCustomizeDialog.h"
@@ -308,7 +309,7 @@ TEST_F(ShellTest, PropertyPaneSpansTheWidthDirectlyAboveTheStatusBar) {
     const QRect treeRect(frame->m_wndTree->mapTo(frame, QPoint(0, 0)), frame->m_wndTree->size());
     EXPECT_EQ(paneRect.width(), frame->width());
     EXPECT_EQ(paneRect.bottom() + 1, statusRect.top());
-    EXPECT_EQ(pane->height(), 91 * QFontMetrics(QFont("MS Sans Serif", 8)).height() / 8);
+    EXPECT_EQ(pane->height(), 91 * QFontMetrics(FormFont()).height() / 8);
     EXPECT_EQ(treeRect.bottom() + 1, paneRect.top());
     EXPECT_GT(treeRect.top(), frame->m_wndToolBar->mapTo(frame, QPoint(0, 0)).y());
 

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
+#include "props/FormWindow.h"
 #include "res/DialogUnits.h"
 
 #include <QMenuBar>
@@ -17,7 +18,7 @@ const QString kSection = QStringLiteral("Новый раздел");
 const QString kParameter = QStringLiteral("Новый параметр");
 
 int FormUnitsHigh(const CPropertyBar& bar) {
-    const DialogUnits units(QFont(QStringLiteral("MS Sans Serif"), 8));
+    const DialogUnits units(FormFont());
     for (int height : {91, 86})
         if (bar.height() == units.Y(height)) return height;
     return bar.height();
