@@ -1,6 +1,7 @@
 // Model speed against plain baselines measured in the same iterations: every
 // benchmark reports `ratio` = operation time / baseline time, so the figures do
 // not depend on the machine.
+#include "bench/BenchTiming.h"
 #include "model/ClipBlock.h"
 #include "model/Template.h"
 
@@ -16,14 +17,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Seconds;
 
 // Accumulates both timings over all iterations and publishes the ratio.
 class Ratio {

@@ -6,6 +6,7 @@
 //    relabel, picture, result line) on 1,000,000 items against 1,000 items;
 //  - NewSection among 10,000 siblings, and DeleteSelected with a rebuild of
 //    1,000,000 items, against the 16 ms of one frame.
+#include "bench/BenchTiming.h"
 #include "model/Cp1251.h"
 #include "tree/TemplateTree.h"
 
@@ -22,14 +23,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Seconds;
 
 std::size_t HeapInUse() {
     return mallinfo2().uordblks;

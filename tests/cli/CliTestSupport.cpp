@@ -1,4 +1,5 @@
 #include "CliTestSupport.h"
+#include "tests/support/WorkedExamples.h"
 
 #include "model/Cp1251.h"
 
@@ -24,21 +25,9 @@ ByteString W(std::string_view utf8) {
     return bytes;
 }
 
-Template WorkedExample1() {
-    Template tmpl;
-    tmpl.author = "abc";
-    tmpl.organization = "def";
-    tmpl.AddInitialSection();
-    return tmpl;
-}
+Template WorkedExample1() { return worked::File1(); }
 
-Template WorkedExample2() {
-    Template tmpl = WorkedExample1();
-    ItemAddress added = 0;
-    bool shifted = false;
-    EXPECT_TRUE(tmpl.InsertItem(0, true, Parameter, added, shifted));
-    return tmpl;
-}
+Template WorkedExample2() { return worked::File2(); }
 
 Bytes FileBytesOf(const Template& tmpl) {
     Bytes bytes;

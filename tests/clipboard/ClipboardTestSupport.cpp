@@ -1,4 +1,5 @@
 #include "ClipboardTestSupport.h"
+#include "tests/support/WorkedExamples.h"
 
 #include "model/TemplateWalk.h"
 
@@ -6,29 +7,11 @@
 
 namespace cliptest {
 
-const std::vector<std::uint8_t>& Example1() {
-    static const std::vector<std::uint8_t> bytes = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
-                                                    0x0C, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20,
-                                                    0xF0, 0xE0, 0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00};
-    return bytes;
-}
+const std::vector<std::uint8_t>& Example1() { return worked::ClipBytes1(); }
 
-const std::vector<std::uint8_t>& Example2() {
-    static const std::vector<std::uint8_t> bytes = {
-        0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x0C, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xF0, 0xE0,
-        0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
-        0x0E, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xEF, 0xE0, 0xF0, 0xE0, 0xEC, 0xE5, 0xF2, 0xF0};
-    return bytes;
-}
+const std::vector<std::uint8_t>& Example2() { return worked::ClipBytes2(); }
 
-Template WithChildParameterTemplate() {
-    Template t;
-    t.AddInitialSection();
-    ItemAddress created = 0;
-    bool shifted = false;
-    EXPECT_TRUE(t.InsertItem(0, true, Parameter, created, shifted));
-    return t;
-}
+Template WithChildParameterTemplate() { return worked::SectionWithChildParameter(); }
 
 QByteArray ToQByteArray(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));

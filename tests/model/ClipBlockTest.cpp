@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 #include "model/ClipBlock.h"
 #include "model/Template.h"
+#include "tests/support/WorkedExamples.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,15 @@ using modeltest::Bytes;
 
 namespace {
 
-const std::vector<std::uint8_t> kExample1 = Bytes({0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x0C, 0x00, 0xCD, 0xEE,
-                                                   0xE2, 0xFB, 0xE9, 0x20, 0xF0, 0xE0, 0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00});
-const std::vector<std::uint8_t> kExample2 = Bytes({
-    0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x0C, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xF0, 0xE0,
-    0xE7, 0xE4, 0xE5, 0xEB, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
-    0x0E, 0x00, 0xCD, 0xEE, 0xE2, 0xFB, 0xE9, 0x20, 0xEF, 0xE0, 0xF0, 0xE0, 0xEC, 0xE5, 0xF2, 0xF0});
+const std::vector<std::uint8_t> kExample1 = worked::ClipBytes1();
+const std::vector<std::uint8_t> kExample2 = worked::ClipBytes2();
 
 std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> data) {
     data.resize(1024, 0);
     return data;
 }
 
-Template WithChildParameter() {
-    Template t;
-    t.AddInitialSection();
-    ItemAddress created = 0;
-    bool shifted = false;
-    EXPECT_TRUE(t.InsertItem(0, true, Parameter, created, shifted));
-    return t;
-}
+Template WithChildParameter() { return worked::SectionWithChildParameter(); }
 
 // One leaf section whose name makes its record `size` bytes long.
 Template LeafOfSize(std::size_t size) {
