@@ -39,7 +39,9 @@ void AppendIndent(std::string& out, std::size_t depth) {
         return;
     }
     out.append(2 * kMaxIndentLevels, ' ');
-    out += "[" + std::to_string(depth) + "] ";
+    out += '[';
+    out += std::to_string(depth);
+    out += "] ";
 }
 
 bool NeedsEscape(char16_t ch) {
