@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev                        # JSON for talver-tool
   libgtest-dev libgmock-dev                 # unit tests
   libbenchmark-dev                          # benchmarks
-  xvfb xauth xdotool                        # headless X server and real key input for end-to-end tests
+  xvfb xauth xdotool x11-utils              # headless X server, real key input and window queries (xwininfo) for end-to-end tests
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   "$@"
