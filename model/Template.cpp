@@ -1,4 +1,5 @@
 #include "model/Template.h"
+#include "model/TemplateRepair.h"
 
 #include <utility>
 
@@ -111,24 +112,17 @@ void Template::RebuildLinkIndex() {
     LinkIndex& index = m_linkIndex;
     index = LinkIndex{};
     index.parentOf.assign(m_lists.size(), 0);
-    std::vector<bool> named(m_lists.size(), false);
-    std::size_t namedCount = 0;
-    bool sound = true;
-    for (std::size_t l = 0; l < m_lists.size() && sound; ++l) {
+    SoundLinkCheck links(m_lists.size());
+    for (std::size_t l = 0; l < m_lists.size(); ++l) {
         for (std::size_t i = 0; i < m_lists[l].size(); ++i) {
             const std::int32_t link = m_lists[l][i].childList;
-            if (link == 0) continue;
-            const auto c = static_cast<std::size_t>(link);
-            if (link < 0 || c <= l || c >= m_lists.size() || named[c]) {
-                sound = false;
-                break;
-            }
-            named[c] = true;
-            ++namedCount;
-            index.parentOf[c] = MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+            links.Add(l, link);
+            if (link > 0 && static_cast<std::size_t>(link) < m_lists.size())
+                index.parentOf[static_cast<std::size_t>(link)] =
+                    MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
         }
     }
-    index.known = sound && namedCount + 1 >= m_lists.size();
+    index.known = links.Sound();
 }
 
 // The children of the items at and after `from` in `list` moved with them.
