@@ -2,12 +2,25 @@
 
 #include "model/TemplateWalk.h"
 #include "tree/ItemRules.h"
+#include "tree/TreeLinesStyle.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <limits>
 
 namespace {
+
+// One style object serves every tree; the application owns it, so it outlives
+// the views that use it.
+QStyle* BranchLinesStyle() {
+    static QStyle* style = [] {
+        auto* s = new TreeLinesStyle;
+        s->setParent(QCoreApplication::instance());
+        return s;
+    }();
+    return style;
+}
 
 bool IsImageIndex(int i) {
     return i >= 0 && i <= std::numeric_limits<std::uint8_t>::max();
@@ -31,6 +44,7 @@ CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
     viewport()->setAcceptDrops(false);
     setMouseTracking(true);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setStyle(BranchLinesStyle());
     connect(this, &QTreeView::collapsed, this, &CTemplateTree::OnCollapsed);
     connect(this, &QTreeView::expanded, this, &CTemplateTree::OnExpanded);
 }

@@ -6,6 +6,7 @@
 #include "res/resource.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
@@ -53,6 +54,24 @@ TEST_F(Pane, IconShowsTheSelectedImageWhileSelected) {
     EXPECT_EQ(icon.pixmap(size, QIcon::Normal).toImage(), res::TreeImage(0).toImage());
     EXPECT_EQ(icon.pixmap(size, QIcon::Selected).toImage(), res::TreeImage(1).toImage());
     EXPECT_EQ(tree().iconSize(), size);
+}
+
+// The lines that join a child to its parent are drawn in the indentation left of
+// the child, as the classic tree control draws them, whatever the desktop style.
+TEST_F(Pane, LinesJoinAChildToItsParent) {
+    pane.resize(300, 200);
+    pane.show();
+    ASSERT_TRUE(tree().NewSection(true));
+    const QModelIndex child = tree().IndexOf(tree().GetSelectedItem());
+    tree().SelectItem(tree().GetRootItem());  // the selected row's highlight would cover the lines
+    const QRect row = tree().visualRect(child);
+    const QImage shot = tree().viewport()->grab().toImage();
+    const QRgb line = tree().palette().color(QPalette::Dark).rgb();
+    int linePixels = 0;
+    for (int x = 0; x < row.left(); ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (shot.pixel(x, y) == line) ++linePixels;
+    EXPECT_GT(linePixels, 3);
 }
 
 TEST_F(Pane, RebuildMirrorsListsDepthFirstAllCollapsed) {
