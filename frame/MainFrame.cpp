@@ -293,6 +293,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // A session end that another program called off leaves the user working on:
+    // the answer given for it must not let a later close drop new changes.
+    if (m_sessionAnswered && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
+                              type == QEvent::MouseButtonPress))
+        m_sessionAnswered = false;
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!acceptDrops() || !widget || widget->window() != this) return false;

@@ -161,6 +161,18 @@ TEST_F(UnsavedChanges, SessionEndAnsweredNoClosesWithoutAskingAgain) {
     ExpectAskedOnce();
 }
 
+TEST_F(UnsavedChanges, AfterACalledOffSessionEndNewWorkIsAskedAboutAgain) {
+    Change();
+    services.answers = {Answer::No};
+    EXPECT_TRUE(frame->OnQueryEndSession(true));
+    // Another program stopped the logout; the user goes on editing.
+    frame->show();
+    QTest::keyClick(frame->m_pTree, Qt::Key_F2);
+    services.answers = {Answer::Cancel};
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(services.questions.size(), 2u);
+}
+
 TEST_F(UnsavedChanges, SessionEndWithoutInteractionCannotAsk) {
     Change();
     EXPECT_TRUE(frame->OnQueryEndSession(false));
