@@ -4,6 +4,7 @@
 #include "ImportedTreeCheck.h"
 #include "JsonMirror.h"
 #include "Listing.h"
+#include "ToolMessages.h"
 #include "model/SafeFileWrite.h"
 #include "model/Template.h"
 #include "model/TemplateWalk.h"
@@ -39,8 +40,6 @@ private:
     std::ostream& m_err;
 };
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
 std::string Counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -64,17 +63,16 @@ bool LoadFile(const std::string& path, LoadedFile& file, Messages& messages) {
     }
     file.fileSize = bytes->size();
     if (file.tmpl.LoadFromBytes(*bytes, &file.report)) return true;
-    std::string message = Quoted(path) + ": " + file.report.error;
-    if (file.report.errorOffset != 0) message += " (at byte " + std::to_string(file.report.errorOffset) + ")";
-    messages.Fail(message);
+    file.report.error.path = path;
+    messages.Fail(ReadFailureMessage(file.report.error));
     return false;
 }
 
 // dump and export-json go on with the repaired template, as the editor would,
 // but say what was changed: the output then differs from the file.
 void WarnAboutRepairs(const std::string& path, const LoadedFile& file, Messages& messages) {
-    for (const std::string& repair : file.report.repairs)
-        messages.Warn(Quoted(path) + ": damaged structure, repaired on reading: " + repair);
+    for (const LinkRepair& repair : file.report.repairs)
+        messages.Warn(Quoted(path) + ": damaged structure, repaired on reading: " + RepairText(repair));
 }
 
 int Dump(const Args& args, std::ostream& out, Messages& messages) {
@@ -94,10 +92,10 @@ int ExportJson(const Args& args, std::ostream& out, Messages& messages) {
         out << text;
         return kExitOk;
     }
-    std::string error;
+    FileError error;
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     if (!WriteFileReplacing(args[1], std::span(data, text.size()), &error))
-        return messages.Fail("cannot write " + Quoted(args[1]) + ": " + error);
+        return messages.Fail(WriteFailureMessage(error));
     return kExitOk;
 }
 
@@ -112,7 +110,8 @@ int ImportJson(const Args& args, std::ostream&, Messages& messages) {
     Template tmpl;
     if (!TemplateFromJson(*json, tmpl, error) || !CheckImportedTree(tmpl, error))
         return messages.Fail(Quoted(jsonPath) + ": " + error);
-    if (!tmpl.Save(args[1], &error)) return messages.Fail("cannot write " + Quoted(args[1]) + ": " + error);
+    FileError saveError;
+    if (!tmpl.Save(args[1], &saveError)) return messages.Fail(WriteFailureMessage(saveError));
     return kExitOk;
 }
 
@@ -121,8 +120,8 @@ int Check(const Args& args, std::ostream& out, Messages& messages) {
     LoadedFile file;
     if (!LoadFile(path, file, messages)) return kExitFailure;
     if (file.report.Repaired()) {
-        for (const std::string& repair : file.report.repairs)
-            messages.Fail(Quoted(path) + ": damaged structure, opening repairs it: " + repair);
+        for (const LinkRepair& repair : file.report.repairs)
+            messages.Fail(Quoted(path) + ": damaged structure, opening repairs it: " + RepairText(repair));
         return kExitFailure;
     }
     const TemplateStats stats = ComputeStats(file.tmpl);

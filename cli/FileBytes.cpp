@@ -1,18 +1,9 @@
 #include "FileBytes.h"
 
+#include "ToolMessages.h"
 #include "model/SafeFileWrite.h"
 
 #include <cstdio>
-
-namespace {
-
-// The model names the path bare; the tool quotes it, since paths may hold spaces.
-std::string QuotePath(std::string message, const std::string& path) {
-    if (const auto at = message.find(path); at != std::string::npos) message.replace(at, path.size(), "'" + path + "'");
-    return message;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadInputFile(const std::string& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
@@ -26,9 +17,9 @@ std::optional<std::vector<std::uint8_t>> ReadInputFile(const std::string& path, 
         }
         return bytes;
     }
-    std::string reason;
+    FileError reason;
     if (!ReadWholeFile(path, bytes, &reason)) {
-        error = QuotePath(reason, path);
+        error = ReadFailureMessage(reason);
         return std::nullopt;
     }
     return bytes;

@@ -1,9 +1,7 @@
 #include "frame/FileNotes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace filenotes {
 
@@ -11,42 +9,61 @@ namespace {
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString ModelText(const std::string& text) { return QString::fromLocal8Bit(text); }
+QString FolderOf(const QString& path) { return Shown(QFileInfo(path).absolutePath()); }
 
-// Whether a new file can be made in `directory` with this process's effective
-// rights; asking the access bits would answer for the real user instead.
-bool CanCreateFileIn(const QString& directory) {
-    QTemporaryFile probe(directory + QStringLiteral("/.talver-probe-XXXXXX"));
-    return probe.open();
+// Reasons that read the same whichever way the file was used.
+QString CommonReason(const FileError& e) {
+    switch (e.code) {
+    case FileErrc::IsDirectory: return QStringLiteral("это папка, а не файл");
+    case FileErrc::NotRegularFile: return QStringLiteral("это не обычный файл, а канал, устройство или сокет");
+    case FileErrc::SameFile: return QStringLiteral("это тот же файл, из которого идёт чтение");
+    case FileErrc::NameTooLong: return QStringLiteral("имя файла слишком длинное");
+    case FileErrc::TooManyLinks: return QStringLiteral("символические ссылки зациклены");
+    case FileErrc::DiskFull: return QStringLiteral("диск переполнен");
+    case FileErrc::OutOfMemory: return QStringLiteral("не хватило памяти");
+    case FileErrc::ReadOnly: return QStringLiteral("файл защищён от записи");
+    default: break;
+    }
+    return {};
+}
+
+QString WithCode(const QString& text, int code) {
+    return code != 0 ? QStringLiteral("%1 (код %2)").arg(text).arg(code) : text;
 }
 
 }  // namespace
 
-QString ReadFailureReason(const QString& path, const LoadReport& report) {
-    const QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("файл не найден");
-    if (info.isDir()) return QStringLiteral("это папка, а не файл");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("нет прав на чтение");
-    if (file.size() == 0) return QStringLiteral("файл пуст");
-    // Only the signature is checked before the first byte has been consumed.
-    if (report.errorOffset > 0)
-        return QStringLiteral("файл повреждён, он обрывается на байте %1").arg(report.errorOffset);
-    if (file.read(1).size() == 1) return QStringLiteral("это не файл шаблона");
-    return ModelText(report.error);
+QString ReadFailureReason(const FileError& e) {
+    const QString common = CommonReason(e);
+    if (!common.isEmpty()) return common;
+    switch (e.code) {
+    case FileErrc::NotFound: return QStringLiteral("файл не найден");
+    case FileErrc::AccessDenied: return QStringLiteral("нет прав на чтение");
+    case FileErrc::Empty: return QStringLiteral("файл пуст");
+    case FileErrc::NotTemplate: return QStringLiteral("это не файл шаблона");
+    case FileErrc::Truncated:
+        return QStringLiteral("файл повреждён, он обрывается на байте %1").arg(static_cast<qulonglong>(e.offset));
+    default: break;
+    }
+    return WithCode(QStringLiteral("ошибка чтения"), e.sysError);
 }
 
-QString WriteFailureReason(const QString& path, const std::string& error) {
-    const QFileInfo info(path);
-    if (info.isDir()) return QStringLiteral("это папка, а не файл");
-    const QString directory = info.absolutePath();
-    if (!QFileInfo(directory).isDir()) return QStringLiteral("папка %1 не существует").arg(Shown(directory));
-    // Save refuses a file that has no write bit at all, even where the rights would allow it.
-    const bool noWriteBit = !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    if (info.exists() && (noWriteBit || !info.isWritable()))
-        return QStringLiteral("файл защищён от записи");
-    if (!CanCreateFileIn(directory)) return QStringLiteral("нет прав на запись в папку %1").arg(Shown(directory));
-    return ModelText(error);
+QString WriteFailureReason(const QString& path, const FileError& e) {
+    const QString common = CommonReason(e);
+    if (!common.isEmpty()) return common;
+    switch (e.code) {
+    case FileErrc::NotFound: return QStringLiteral("папка %1 не существует").arg(FolderOf(path));
+    case FileErrc::AccessDenied: return QStringLiteral("нет прав на запись в папку %1").arg(FolderOf(path));
+    case FileErrc::StringTooLong:
+        return e.part == FilePart::Item
+                   ? QStringLiteral("текст элемента %1 списка %2 длиннее 65535 байт").arg(e.position).arg(e.list)
+                   : QStringLiteral("строка сведений о шаблоне длиннее 65535 байт");
+    case FileErrc::TooManyItems: return QStringLiteral("в списке %1 больше 65535 элементов").arg(e.list);
+    case FileErrc::TooManyLists: return QStringLiteral("в шаблоне больше 65535 списков");
+    case FileErrc::Abandoned: return QStringLiteral("запись прервана");
+    default: break;
+    }
+    return WithCode(QStringLiteral("ошибка записи"), e.sysError);
 }
 
 QString ReadFailed(const QString& path, const QString& reason) {
@@ -60,7 +77,5 @@ QString WriteFailed(const QString& path, const QString& reason) {
 QString Repaired(const QString& path) {
     return QStringLiteral("Файл %1 был повреждён и восстановлен").arg(Shown(path));
 }
-
-QString OutOfMemory() { return QStringLiteral("не хватило памяти"); }
 
 }  // namespace filenotes

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,7 +332,8 @@ void CMainFrame::OnFileOpen() {
     if (!PromptSaveChanges()) return;
     const QString path = m_services.GetOpenFileName(this, m_strFileName);
     if (path.isEmpty()) return;
-    m_strFileName = FileNameOfPath(path);
+    // The name chosen becomes the current one only with the file it names: a
+    // failed read must not leave the shown template proposed under that name.
     if (LoadTemplateFile(path)) AddToRecentFileList(path);
 }
 
@@ -343,7 +345,7 @@ bool CMainFrame::OnFileSave() {
 
 bool CMainFrame::SaveToFile(const QString& path) {
     const WaitCursor wait;
-    std::string error;
+    FileError error;
     // Save writes beside the file and replaces it only when all is written, so a
     // failure leaves the old file whole.
     if (!m_template.Save(ModelPath(path), &error)) {
@@ -376,12 +378,21 @@ bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
 
 bool CMainFrame::LoadTemplateFile(const QString& path) {
     const WaitCursor wait;
-    if (m_pTree) m_pTree->DeleteAllItems();
-    m_bModified = 0;
-    m_template.ClearLists();
+    // The file is read beside the current template, which is replaced only once
+    // the whole file has been read: a failed read leaves the template, the tree
+    // with its selection, the title, the file name and m_bModified as they were.
+    Template loaded;
     LoadReport report;
     QString failure;
-    if (!ReadTemplate(path, report, failure)) {
+    try {
+        if (!loaded.Load(ModelPath(path), &report)) failure = filenotes::ReadFailureReason(report.error);
+    } catch (...) {
+        // Running out of memory is what reading a file can throw.
+        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
+    }
+    if (failure.isEmpty() && !ShowLoadedTemplate(loaded))
+        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
+    if (!failure.isEmpty()) {
         ShowStatusNote(filenotes::ReadFailed(path, failure));
         return false;
     }
@@ -396,12 +407,11 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
     return true;
 }
 
-bool CMainFrame::ReadTemplate(const QString& path, LoadReport& report, QString& failure) {
+bool CMainFrame::ShowLoadedTemplate(Template& loaded) {
+    if (m_pTree) m_pTree->DeleteAllItems();
+    // Swapping keeps the one template object that the panes refer to.
+    std::swap(m_template, loaded);
     try {
-        if (!m_template.Load(ModelPath(path), &report)) {
-            failure = filenotes::ReadFailureReason(path, report);
-            return false;
-        }
         if (m_pTree) {
             m_pTree->RebuildTree();
             // Shows the first item, in the form of its kind.
@@ -409,14 +419,22 @@ bool CMainFrame::ReadTemplate(const QString& path, LoadReport& report, QString& 
         }
         return true;
     } catch (...) {
-        // Running out of memory is what reading and showing a file can throw.
-        failure = filenotes::OutOfMemory();
+        // Running out of memory while the tree is built: the template that was
+        // there before comes back, with a tree built afresh.
     }
-    // A template or tree cut short by a failure half-way must not pass for the
-    // file: saved over it, it would lose the rest. Both are left empty, as after
-    // any other failed read.
-    if (m_pTree) m_pTree->DeleteAllItems();
-    m_template.ClearLists();
+    std::swap(m_template, loaded);
+    try {
+        if (m_pTree) {
+            m_pTree->DeleteAllItems();
+            m_pTree->RebuildTree();
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        }
+    } catch (...) {
+        // Not even the old tree fits: an empty tree over an empty template, so
+        // that nothing half shown can be saved over a good file.
+        if (m_pTree) m_pTree->DeleteAllItems();
+        m_template.ClearLists();
+    }
     return false;
 }
 

@@ -126,9 +126,9 @@ private:
     void RecalcLayout();
     void FillRecentFileEntries(QMenu* menu);
     bool SaveToFile(const QString& path);
-    // Reads `path` into the emptied template and tree; false with the reason
-    // when the file could not be read or shown.
-    bool ReadTemplate(const QString& path, LoadReport& report, QString& failure);
+    // Puts a template that was read in place of the current one and shows it;
+    // false (the old template shown again) when memory ran out on the way.
+    bool ShowLoadedTemplate(Template& loaded);
     void RunTreeCommand(const std::function<void(CTemplateTree&)>& work);
 
     Template& m_template;

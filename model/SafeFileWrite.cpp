@@ -17,13 +17,16 @@
 
 namespace {
 
-void SetError(std::string* error, const std::string& what, int code) {
-    if (error == nullptr) return;
-    *error = what;
-    if (code != 0) {
-        *error += ": ";
-        *error += std::strerror(code);
-    }
+void SetError(FileError* error, const std::string& path, FileErrc code, int sysError = 0) {
+    if (error != nullptr) *error = SystemError(path, code, sysError);
+}
+
+void SetWriteError(FileError* error, const std::string& path, int sysError) {
+    if (error != nullptr) *error = SystemError(path, sysError, true);
+}
+
+void SetReadError(FileError* error, const std::string& path, int sysError) {
+    if (error != nullptr) *error = SystemError(path, sysError, false);
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ std::string NameOf(const std::string& path) {
 // The file that writing to `path` would change. realpath resolves an existing
 // target; a link whose target does not exist yet is followed by hand, so that the
 // save creates the target instead of turning the link into a plain file.
-bool ResolveTarget(const std::string& path, std::string& target, std::string* error) {
+bool ResolveTarget(const std::string& path, std::string& target, FileError* error) {
     if (char* real = ::realpath(path.c_str(), nullptr)) {
         target = real;
         std::free(real);
@@ -60,13 +63,13 @@ bool ResolveTarget(const std::string& path, std::string& target, std::string* er
         std::string link(4096, '\0');
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0) {
-            SetError(error, "cannot read the link " + target, errno);
+            SetWriteError(error, path, errno);
             return false;
         }
         link.resize(static_cast<std::size_t>(n));
         target = (!link.empty() && link[0] == '/') ? link : DirectoryOf(target) + "/" + link;
     }
-    SetError(error, "too many symbolic links in " + path, ELOOP);
+    SetError(error, path, FileErrc::TooManyLinks, ELOOP);
     return false;
 }
 
@@ -93,7 +96,7 @@ mode_t PermissionsForNewFile() {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error) {
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error) {
     std::string target;
     if (!ResolveTarget(path, target, error)) return false;
 
@@ -101,13 +104,13 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode)) {
-            SetError(error, target + " is a directory", EISDIR);
+            SetError(error, path, FileErrc::IsDirectory, EISDIR);
             return false;
         }
         // access() lets the superuser write anything; a file without any write
         // bit is still meant to be read-only, so it is refused for everybody.
         if (::access(target.c_str(), W_OK) != 0 || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-            SetError(error, target + " is read-only", EACCES);
+            SetError(error, path, FileErrc::ReadOnly, EACCES);
             return false;
         }
     }
@@ -116,14 +119,17 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     std::string temp = directory + "/." + NameOf(target) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        SetError(error, "cannot create a temporary file in " + directory, errno);
+        SetWriteError(error, path, errno);
         return false;
     }
 
-    const auto fail = [&](const std::string& what, int code) {
+    const auto fail = [&](int code) {
         ::close(fd);
         ::unlink(temp.c_str());
-        SetError(error, what, code);
+        if (code != 0)
+            SetWriteError(error, path, code);
+        else
+            SetError(error, path, FileErrc::Abandoned);
         return false;
     };
     int writeError = 0;
@@ -131,11 +137,11 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
         if (writeError == 0 && !WriteAll(fd, piece)) writeError = errno != 0 ? errno : EIO;
         return writeError == 0;
     });
-    if (writeError != 0) return fail("cannot write " + temp, writeError);
-    if (!produced) return fail("the content could not be produced", 0);
-    if (::fsync(fd) != 0) return fail("cannot flush " + temp, errno);
+    if (writeError != 0) return fail(writeError);
+    if (!produced) return fail(0);
+    if (::fsync(fd) != 0) return fail(errno);
     const mode_t mode = exists ? (old.st_mode & 07777) : PermissionsForNewFile();
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + temp, errno);
+    if (::fchmod(fd, mode) != 0) return fail(errno);
     if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Keeping the owner only works with the right privileges; a file that
         // changes hands on save is the lesser evil than a refused save.
@@ -144,13 +150,13 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
-        SetError(error, "cannot close " + temp, code);
+        SetWriteError(error, path, code);
         return false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
-        SetError(error, "cannot replace " + target, code);
+        SetWriteError(error, path, code);
         return false;
     }
     // The new name must reach the disk as well; the content is already in place,
@@ -163,17 +169,17 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error) {
+bool ReadWholeFile(const std::string& path, FileContent& content, FileError* error) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) {
-        SetError(error, "cannot open " + path, errno);
+        SetReadError(error, path, errno);
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        SetError(error, "cannot read " + path, code);
+        SetReadError(error, path, code);
         return false;
     }
     // The size is only a hint: the file may grow or shrink while it is read.
@@ -192,7 +198,7 @@ bool ReadWholeFile(const std::string& path, FileContent& content, std::string* e
             if (errno == EINTR) continue;
             const int code = errno;
             ::close(fd);
-            SetError(error, "cannot read " + path, code);
+            SetReadError(error, path, code);
             return false;
         }
         if (n == 0) break;
@@ -206,15 +212,7 @@ bool ReadWholeFile(const std::string& path, FileContent& content, std::string* e
 
 #else  // _WIN32
 
-namespace {
-
-std::string LastErrorText(const std::string& what) {
-    return what + " (error " + std::to_string(::GetLastError()) + ")";
-}
-
-}  // namespace
-
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error) {
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target = fs::u8path(path);
@@ -226,21 +224,21 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetError(error, path + " is read-only", EACCES);
+        SetError(error, path, FileErrc::ReadOnly, EACCES);
         return false;
     }
     fs::path directory = target.parent_path();
     if (directory.empty()) directory = L".";
     wchar_t temp[MAX_PATH + 1];
     if (::GetTempFileNameW(directory.wstring().c_str(), L"tlv", 0, temp) == 0) {
-        if (error) *error = LastErrorText("cannot create a temporary file");
+        SetError(error, path, FileErrc::WriteError, static_cast<int>(::GetLastError()));
         return false;
     }
     HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ::DeleteFileW(temp);
-        if (error) *error = LastErrorText("cannot open the temporary file");
+        SetError(error, path, FileErrc::WriteError, static_cast<int>(::GetLastError()));
         return false;
     }
     bool writeOk = true;
@@ -263,17 +261,17 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     }
     if (!ok) {
-        if (error) *error = LastErrorText("cannot write " + path);
+        SetError(error, path, FileErrc::WriteError, static_cast<int>(::GetLastError()));
         ::DeleteFileW(temp);
         return false;
     }
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error) {
+bool ReadWholeFile(const std::string& path, FileContent& content, FileError* error) {
     std::FILE* f = ::_wfopen(std::filesystem::u8path(path).wstring().c_str(), L"rb");
     if (f == nullptr) {
-        SetError(error, "cannot open " + path, errno);
+        SetReadError(error, path, errno);
         return false;
     }
     std::string bytes;
@@ -283,7 +281,7 @@ bool ReadWholeFile(const std::string& path, FileContent& content, std::string* e
     const bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) {
-        SetError(error, "cannot read " + path, EIO);
+        SetReadError(error, path, EIO);
         return false;
     }
     content.data.reset(new std::uint8_t[bytes.size() + 1]);
@@ -295,11 +293,11 @@ bool ReadWholeFile(const std::string& path, FileContent& content, std::string* e
 #endif
 
 bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        std::string* error) {
+                        FileError* error) {
     return WriteFileReplacing(path, [&](const ContentWriter& write) { return write(bytes); }, error);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileError* error) {
     FileContent content;
     if (!ReadWholeFile(path, content, error)) return false;
     bytes.assign(content.data.get(), content.data.get() + content.size);

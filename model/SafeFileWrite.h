@@ -2,6 +2,8 @@
 // a temporary file beside the target, which is then renamed over it.
 #pragma once
 
+#include "model/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,14 +17,14 @@
 // read-only target is refused. On failure the old file is unchanged, no temporary
 // file remains, and `error` (when given) holds the reason.
 bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        std::string* error);
+                        FileError* error);
 
 // The same, for content produced piece by piece: `produce` passes each piece to
 // the writer it is given, which returns false once writing failed; `produce`
 // returns false to abandon the save (the target then stays as it was).
 using ContentWriter = std::function<bool(std::span<const std::uint8_t>)>;
 using ContentProducer = std::function<bool(const ContentWriter&)>;
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, std::string* error);
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error);
 
 // A whole file in memory, not zero-filled before reading.
 struct FileContent {
@@ -32,5 +34,5 @@ struct FileContent {
 };
 
 // Reads the whole file; false (with `error`) when it cannot be read.
-bool ReadWholeFile(const std::string& path, FileContent& content, std::string* error);
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error);
+bool ReadWholeFile(const std::string& path, FileContent& content, FileError* error);
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileError* error);

@@ -5,6 +5,9 @@
 // Standard C++ only: this library builds, fuzzes and benchmarks without Qt.
 #pragma once
 
+#include "model/FileError.h"
+#include "model/LinkRepair.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -48,10 +51,9 @@ using ItemList = std::vector<TemplateItem>;
 // tree is repaired on loading (see TemplateRepair.h); `repairs` then says what
 // was changed, so the editor can tell the user.
 struct LoadReport {
-    bool ok = false;                    // signature matched and everything announced was read
-    std::string error;                  // why ok is false (empty when ok)
-    std::size_t errorOffset = 0;        // byte offset where reading failed
-    std::vector<std::string> repairs;   // one line per repaired defect, empty for a sound file
+    bool ok = false;                  // signature matched and everything announced was read
+    FileError error;                  // why ok is false (code None when ok)
+    std::vector<LinkRepair> repairs;  // one record per repaired defect, empty for a sound file
     bool Repaired() const { return !repairs.empty(); }
 };
 
@@ -106,13 +108,13 @@ public:
     // Template file (.tlv). Save writes to a temporary file beside the target and
     // replaces the target only when everything was written; on failure the old
     // file stays whole. `error` receives the reason when it is given.
-    bool Save(const std::string& path, std::string* error = nullptr) const;
+    bool Save(const std::string& path, FileError* error = nullptr) const;
     // Expects a template without lists (ClearLists first).
     bool Load(const std::string& path, LoadReport* report = nullptr);
 
     // The same format on memory buffers. SaveToBytes fails (out untouched) when a
     // count or a string length does not fit 16 bits.
-    bool SaveToBytes(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
+    bool SaveToBytes(std::vector<std::uint8_t>& out, FileError* error = nullptr) const;
     bool LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report = nullptr);
 
     bool operator==(const Template& other) const;

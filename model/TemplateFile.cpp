@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace {
@@ -18,35 +19,45 @@ constexpr std::size_t kSaveChunk = 1 << 20;
 
 bool Fits16(std::size_t n) { return n <= 0xFFFFu; }
 
-void SetError(std::string* error, std::string text) {
-    if (error != nullptr) *error = std::move(text);
+bool Refuse(FileError* error, FileErrc code, FilePart part = FilePart::None, std::size_t list = 0,
+            std::size_t position = 0) {
+    if (error != nullptr) {
+        *error = FileError{};
+        error->code = code;
+        error->part = part;
+        error->list = list;
+        error->position = position;
+    }
+    return false;
 }
 
 // The exact size of the file, or nullopt when some count or length does not fit
 // its 16 bits: checked before anything is written, so such a template writes nothing.
-std::optional<std::size_t> EncodedSize(const Template& t, std::string* error) {
-    if (!Fits16(t.author.size()) || !Fits16(t.organization.size()) || !Fits16(t.date.size())) {
-        SetError(error, "an information string is longer than 65535 bytes");
+std::optional<std::size_t> EncodedSize(const Template& t, FileError* error) {
+    const std::pair<const ByteString*, FilePart> infos[] = {
+        {&t.author, FilePart::Author}, {&t.organization, FilePart::Organization}, {&t.date, FilePart::Date}};
+    for (const auto& [info, part] : infos) {
+        if (Fits16(info->size())) continue;
+        Refuse(error, FileErrc::StringTooLong, part);
         return std::nullopt;
     }
     const std::vector<ItemList>& lists = t.Lists();
     if (!Fits16(lists.size())) {
-        SetError(error, "the template has more than 65535 lists");
+        Refuse(error, FileErrc::TooManyLists);
         return std::nullopt;
     }
     std::size_t size = 1 + 6 + t.author.size() + t.organization.size() + t.date.size() + 2;
     for (std::size_t l = 0; l < lists.size(); ++l) {
         const ItemList& list = lists[l];
         if (!Fits16(list.size())) {
-            SetError(error, "list " + std::to_string(l) + " has more than 65535 items");
+            Refuse(error, FileErrc::TooManyItems, FilePart::ItemCount, l);
             return std::nullopt;
         }
         size += 2;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const TemplateItem& item = list[i];
             if (!Fits16(item.name.size()) || !Fits16(item.text.size())) {
-                SetError(error, "list " + std::to_string(l) + ", item " + std::to_string(i) +
-                                    ": a string is longer than 65535 bytes");
+                Refuse(error, FileErrc::StringTooLong, FilePart::Item, l, i);
                 return std::nullopt;
             }
             size += bytecodec::kItemRecordFixed + item.name.size() + item.text.size();
@@ -95,7 +106,7 @@ bool Encode(const Template& t, std::uint8_t* buffer, std::size_t capacity, Flush
 
 }  // namespace
 
-bool Template::SaveToBytes(std::vector<std::uint8_t>& out, std::string* error) const {
+bool Template::SaveToBytes(std::vector<std::uint8_t>& out, FileError* error) const {
     const std::optional<std::size_t> size = EncodedSize(*this, error);
     if (!size) return false;
     out.resize(*size);
@@ -103,8 +114,11 @@ bool Template::SaveToBytes(std::vector<std::uint8_t>& out, std::string* error) c
     return Encode(*this, out.data(), out.size(), [](const std::uint8_t*, std::size_t) { return true; });
 }
 
-bool Template::Save(const std::string& path, std::string* error) const {
-    if (!EncodedSize(*this, error)) return false;
+bool Template::Save(const std::string& path, FileError* error) const {
+    if (!EncodedSize(*this, error)) {
+        if (error != nullptr) error->path = path;
+        return false;
+    }
     // Streaming through one chunk keeps a large template from being held twice.
     return WriteFileReplacing(
         path,
@@ -124,7 +138,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     bytecodec::Reader in(bytes);
     std::uint8_t signature = 0;
     if (!in.U8(signature) || signature != kSignature) {
-        r.error = bytes.empty() ? "the file is empty" : "the file does not begin with the template signature";
+        r.error.code = bytes.empty() ? FileErrc::Empty : FileErrc::NotTemplate;
         return false;
     }
     // Loading replaces whatever the template held, so list i of the file is
@@ -132,20 +146,23 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     m_lists.clear();
     m_linkIndex = LinkIndex{};
 
-    const auto fail = [&](const std::string& what) {
+    const auto fail = [&](FilePart part, std::size_t list = 0, std::size_t position = 0) {
         m_linkIndex.known = false;
         r.ok = false;
-        r.error = "the file ends too early: " + what;
-        r.errorOffset = in.Offset();
+        r.error.code = FileErrc::Truncated;
+        r.error.part = part;
+        r.error.list = list;
+        r.error.position = position;
+        r.error.offset = in.Offset();
         RepairTemplate(*this, r.repairs);
         return false;
     };
     // Each string replaces the old value only when it was read completely.
-    if (!in.String(author)) return fail("author");
-    if (!in.String(organization)) return fail("organization");
-    if (!in.String(date)) return fail("date");
+    if (!in.String(author)) return fail(FilePart::Author);
+    if (!in.String(organization)) return fail(FilePart::Organization);
+    if (!in.String(date)) return fail(FilePart::Date);
     std::uint16_t listCount = 0;
-    if (!in.U16(listCount)) return fail("list count");
+    if (!in.U16(listCount)) return fail(FilePart::ListCount);
 
     // Checking the links while they go by spares sound files the repair walk.
     SoundLinkCheck links(listCount);
@@ -154,14 +171,14 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     for (std::size_t l = 0; l < listCount; ++l) {
         ItemList& list = m_lists.emplace_back();
         std::uint16_t itemCount = 0;
-        if (!in.U16(itemCount)) return fail("item count of list " + std::to_string(l));
+        if (!in.U16(itemCount)) return fail(FilePart::ItemCount, l);
         list.reserve(itemCount);
         for (std::size_t i = 0; i < itemCount; ++i) {
             TemplateItem& item = list.emplace_back();
             std::uint32_t childList = 0;
             if (!in.U32(childList) || !in.ItemTail(item)) {
                 list.pop_back();  // an item the end cut short is left out
-                return fail("list " + std::to_string(l) + ", item " + std::to_string(i));
+                return fail(FilePart::Item, l, i);
             }
             item.childList = static_cast<std::int32_t>(childList);
             links.Add(l, item.childList);
@@ -177,13 +194,15 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
 
 bool Template::Load(const std::string& path, LoadReport* report) {
     FileContent content;
-    std::string error;
+    FileError error;
     if (!ReadWholeFile(path, content, &error)) {
         if (report != nullptr) {
             *report = LoadReport{};
-            report->error = error;
+            report->error = std::move(error);
         }
         return false;
     }
-    return LoadFromBytes(content.Bytes(), report);
+    const bool loaded = LoadFromBytes(content.Bytes(), report);
+    if (report != nullptr && !loaded) report->error.path = path;
+    return loaded;
 }

@@ -14,7 +14,7 @@
 // its parent's list, the reached lists are renumbered into the order in which the
 // walk first reached them, which puts every child list above its parent's, as the
 // deletions require; otherwise the remaining lists keep their relative order.
-// Each change adds a line to the report; a sound template gets no line and no
+// Each change adds a record to the report; a sound template gets no line and no
 // change, so it saves back byte for byte.
 #include "model/TemplateRepair.h"
 
@@ -25,26 +25,14 @@ namespace {
 
 constexpr std::uint32_t kUnclaimed = 0xFFFFFFFFu;
 
-std::string Where(std::size_t list, std::size_t position) {
-    return "list " + std::to_string(list) + ", item " + std::to_string(position);
-}
-
-std::string Hex(std::int32_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s = "0x";
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 28; shift >= 0; shift -= 4) s += digits[(u >> shift) & 0xF];
-    return s;
-}
-
 struct Claim {
     std::uint32_t list = kUnclaimed;  // the list holding the item that owns this list
     std::uint32_t position = 0;
 };
 
-class LinkRepair {
+class LinkRepairWalk {
 public:
-    LinkRepair(std::vector<ItemList>& lists, std::vector<std::string>& repairs)
+    LinkRepairWalk(std::vector<ItemList>& lists, std::vector<LinkRepair>& repairs)
         : m_lists(lists), m_repairs(repairs), m_claims(lists.size()), m_onPath(lists.size(), false) {}
 
     bool Run() {
@@ -87,28 +75,35 @@ private:
         const std::int32_t value = item.childList;
         if (value == 0) return 0;
         const std::size_t child = item.ChildListIndex();
+        LinkRepair repair;
+        repair.list = list;
+        repair.position = position;
+        repair.child = child;
         if (value < 0 || value > 0xFFFF) {
             item.childList = static_cast<std::int32_t>(child);
-            Report(Where(list, position) + ": child list value " + Hex(value) +
-                   " has bits above the low 16 set, normalised to " + std::to_string(child));
+            repair.kind = LinkRepair::Kind::HighBitsNormalised;
+            repair.value = value;
+            Report(repair);
+            repair.value = 0;
             if (child == 0) {
-                Report(Where(list, position) + ": child list 0 is the top-level list, link dropped");
+                repair.kind = LinkRepair::Kind::TopLevelLink;
+                Report(repair);
                 return 0;
             }
         }
-        std::string reason;
         if (child >= m_lists.size()) {
-            reason = "child list " + std::to_string(child) + " does not exist";
+            repair.kind = LinkRepair::Kind::MissingList;
         } else if (m_onPath[child]) {
-            reason = "child list " + std::to_string(child) + " leads back to its own ancestors (a cycle)";
+            repair.kind = LinkRepair::Kind::Cycle;
         } else if (m_claims[child].list != kUnclaimed) {
-            reason = "child list " + std::to_string(child) + " already belongs to " +
-                     Where(m_claims[child].list, m_claims[child].position);
+            repair.kind = LinkRepair::Kind::SharedList;
+            repair.ownerList = m_claims[child].list;
+            repair.ownerPosition = m_claims[child].position;
         } else {
             return child;
         }
         item.childList = 0;
-        Report(Where(list, position) + ": " + reason + ", link dropped");
+        Report(repair);
         return 0;
     }
 
@@ -120,14 +115,17 @@ private:
         for (std::size_t l = 0; l < count; ++l) {
             if (m_claims[l].list != kUnclaimed) continue;
             ++unreached;
-            Report("list " + std::to_string(l) + " is not reached from the top level, removed with its " +
-                   std::to_string(m_lists[l].size()) + " items");
+            LinkRepair repair;
+            repair.kind = LinkRepair::Kind::UnreachedList;
+            repair.list = l;
+            repair.itemCount = m_lists[l].size();
+            Report(repair);
         }
         if (unreached == 0 && !m_needsReorder) return false;
 
         std::vector<std::uint32_t> newIndex(count, kUnclaimed);
         if (m_needsReorder) {
-            Report("lists renumbered into tree order, since a child list stood before its parent's list");
+            Report(FirstBackwardLink());
             for (std::size_t k = 0; k < m_order.size(); ++k) newIndex[m_order[k]] = static_cast<std::uint32_t>(k);
         } else {
             std::uint32_t next = 0;
@@ -149,13 +147,29 @@ private:
         return true;
     }
 
-    void Report(std::string line) {
-        m_repairs.push_back(std::move(line));
+    // After the walk every remaining link is one the walk kept.
+    LinkRepair FirstBackwardLink() const {
+        LinkRepair repair;
+        repair.kind = LinkRepair::Kind::Renumbered;
+        for (std::size_t l = 0; l < m_lists.size(); ++l)
+            for (std::size_t p = 0; p < m_lists[l].size(); ++p) {
+                const std::size_t child = m_lists[l][p].ChildListIndex();
+                if (child == 0 || child > l) continue;
+                repair.list = l;
+                repair.position = p;
+                repair.child = child;
+                return repair;
+            }
+        return repair;
+    }
+
+    void Report(const LinkRepair& repair) {
+        m_repairs.push_back(repair);
         m_changed = true;
     }
 
     std::vector<ItemList>& m_lists;
-    std::vector<std::string>& m_repairs;
+    std::vector<LinkRepair>& m_repairs;
     std::vector<Claim> m_claims;
     std::vector<bool> m_onPath;
     std::vector<std::uint32_t> m_order;  // lists in the order the walk reached them
@@ -165,11 +179,11 @@ private:
 
 }  // namespace
 
-bool RepairTemplate(Template& tmpl, std::vector<std::string>& repairs) {
+bool RepairTemplate(Template& tmpl, std::vector<LinkRepair>& repairs) {
     if (tmpl.ListCount() == 0) return false;
     SoundLinkCheck check(tmpl.ListCount());
     for (std::size_t l = 0; l < tmpl.ListCount(); ++l)
         for (const TemplateItem& item : tmpl.Lists()[l]) check.Add(l, item.childList);
     if (check.Sound()) return false;
-    return LinkRepair(tmpl.MutableLists(), repairs).Run();
+    return LinkRepairWalk(tmpl.MutableLists(), repairs).Run();
 }

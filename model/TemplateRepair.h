@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // Decides in one pass, in any item order, whether links are sound: every list
@@ -34,6 +33,6 @@ private:
     bool m_sound = true;
 };
 
-// Repairs the links in place and appends one English line per change to
-// `repairs`. True when anything was changed; a sound template is left untouched.
-bool RepairTemplate(Template& tmpl, std::vector<std::string>& repairs);
+// Repairs the links in place and appends one record per change to `repairs`.
+// True when anything was changed; a sound template is left untouched.
+bool RepairTemplate(Template& tmpl, std::vector<LinkRepair>& repairs);

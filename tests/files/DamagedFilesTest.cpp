@@ -1,5 +1,5 @@
 // Damaged and foreign files: whatever a file holds, opening it never crashes;
-// an unreadable one says why in the status line and leaves an empty tree, and
+// an unreadable one says why in the status line and changes nothing, and
 // one whose links the model had to repair opens with a note saying so.
 #include "FilesFixture.h"
 
@@ -37,7 +37,7 @@ Template WithLists(std::vector<ItemList> lists) {
     return t;
 }
 
-TEST_F(FileCommands, FilesCutShortOrNotTemplatesAtAllSayWhyAndLeaveAnEmptyTree) {
+TEST_F(FileCommands, FilesCutShortOrNotTemplatesAtAllSayWhyAndChangeNothing) {
     const QByteArray sample = Encoded(SampleTemplate());
     struct Case {
         const char* name;
@@ -56,37 +56,37 @@ TEST_F(FileCommands, FilesCutShortOrNotTemplatesAtAllSayWhyAndLeaveAnEmptyTree) 
         {"an announced item missing", sample.left(79), {}},
         {"one byte short", sample.left(sample.size() - 1), {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Restart();
-        const QString path = Path("damaged.tlv");
-        ASSERT_TRUE(WriteBytes(path, c.bytes));
-        QString reason = c.reason;
-        if (reason.isEmpty()) {
-            Template probe;
-            LoadReport report;
-            ASSERT_FALSE(probe.LoadFromBytes(
-                std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), c.bytes.size()), &report));
-            ASSERT_GT(report.errorOffset, 0u);
-            reason = QStringLiteral("файл повреждён, он обрывается на байте %1").arg(report.errorOffset);
+    for (const bool modified : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", after an edit" : ""));
+            Restart();
+            Open(WriteSample(QStringLiteral("good.tlv")));
+            QTest::keyClick(frame->m_pTree, Qt::Key_Down);  // "Договор"
+            if (modified) TypeText(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT), QStringLiteral("ещё"));
+            const Seen before = Look();
+            ASSERT_EQ(before.modified, modified ? 1 : 0);
+
+            const QString path = Path("damaged.tlv");
+            ASSERT_TRUE(WriteBytes(path, c.bytes));
+            QString reason = c.reason;
+            if (reason.isEmpty()) {
+                Template probe;
+                LoadReport report;
+                ASSERT_FALSE(probe.LoadFromBytes(
+                    std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()), c.bytes.size()), &report));
+                ASSERT_GT(report.error.offset, 0u);
+                reason = QStringLiteral("файл повреждён, он обрывается на байте %1").arg(report.error.offset);
+            }
+            services.answers = {Answer::No};
+            Open(path);
+            EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(path, reason));
+            EXPECT_EQ(Look(), before);
+            EXPECT_EQ(RecentFiles(), QStringList{Path("good.tlv")});
+
+            // The template still works: an edit lands beside the selection.
+            Edit();
+            EXPECT_EQ(Rows().size(), kSampleRows.size() + 1);
         }
-        Open(path);
-        EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(path, reason));
-        EXPECT_TRUE(Rows().isEmpty());
-        EXPECT_EQ(frame->windowTitle(), kTitle);
-        EXPECT_TRUE(RecentFiles().isEmpty());
-        EXPECT_EQ(frame->m_bModified, 0);
-        // Nothing is selected, so the commands find nothing to work on.
-        for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) Press(key);
-        frame->CommandAction(ID_DELETE_ITEM)->trigger();
-        frame->CommandAction(ID_COPY_SECTION)->trigger();
-        frame->CommandAction(ID_PASTE_SECTION)->trigger();
-        EXPECT_TRUE(Rows().isEmpty());
-        // New makes a usable template again.
-        services.answers = {Answer::No};
-        New();
-        Press(Qt::Key_F3);
-        EXPECT_EQ(Rows(), (QStringList{"Новый раздел", "  Новый раздел"}));
     }
 }
 

@@ -89,13 +89,13 @@ TEST_F(RealDialogs, OpenOffersTemplateFilesAndTakesANameThatDoesNotExist) {
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(seen.fileMode, QFileDialog::AnyFile);
     EXPECT_EQ(seen.proposed, QStringLiteral("Talver1.tlv"));
-    EXPECT_EQ(frame->m_strFileName, QStringLiteral("absent.tlv"));
+    EXPECT_EQ(frame->m_strFileName, QStringLiteral("Talver1.tlv")) << "a name that was not read is not taken";
     EXPECT_EQ(StatusText(*frame),
               QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(Path("absent.tlv")));
-    EXPECT_TRUE(TreeRows(*frame->m_pTree).isEmpty());
+    EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
 
     ASSERT_TRUE(SampleTemplate().Save(ModelPathOf(Path("report.tlv"))));
-    EXPECT_EQ(Run(Qt::Key_O, Path("report")).proposed, QStringLiteral("absent.tlv"));
+    EXPECT_EQ(Run(Qt::Key_O, Path("report")).proposed, QStringLiteral("Talver1.tlv"));
     EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" report.tlv"));
     EXPECT_EQ(TreeRows(*frame->m_pTree), kSampleRows);
 }

@@ -111,6 +111,27 @@ protected:
     void Edit() { Press(Qt::Key_F2); }
 
     QStringList Rows() const { return TreeRows(*frame->m_pTree); }
+
+    // Everything a failed read must leave as it was: what the window shows,
+    // the frame's state and the template's bytes.
+    struct Seen {
+        QStringList rows;
+        QString selected, title, fileName, name, text, author;
+        std::uint8_t modified = 0;
+        QByteArray bytes;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen Look() const {
+        return Seen{Rows(),
+                    SelectedLabel(*frame),
+                    frame->windowTitle(),
+                    frame->m_strFileName,
+                    FieldText(*frame, IDC_ITEM_NAME),
+                    FieldText(*frame, IDC_ITEM_TEXT),
+                    FieldText(*frame, IDC_AUTHOR),
+                    frame->m_bModified,
+                    Encoded(frame->GetTemplate())};
+    }
     QStringList RecentFiles() const {
         QStringList paths;
         for (int i = 0; i < app->GetRecentFileList().GetCount(); ++i) paths << app->GetRecentFileList()[i];

@@ -170,41 +170,25 @@ TEST_F(FileCommands, SaveOverAnExistingFileReplacesItWhole) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary file stays";
 }
 
-TEST_F(FileCommands, OpeningANameThatDoesNotExistEmptiesTheTree) {
+TEST_F(FileCommands, OpeningANameThatDoesNotExistChangesNothing) {
     Open(WriteSample(QStringLiteral("report.tlv")));
     const QString missing = Path("missing.tlv");
     Open(missing);
-    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Rows(), kSampleRows);
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("Сумма"));
     EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" report.tlv")) << "the title stays";
-    EXPECT_EQ(frame->m_strFileName, QStringLiteral("missing.tlv")) << "the name typed in the dialog";
+    EXPECT_EQ(frame->m_strFileName, QStringLiteral("report.tlv")) << "the name typed in the dialog is not taken";
     EXPECT_EQ(RecentFiles(), QStringList{Path("report.tlv")});
     EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(missing));
-    EXPECT_EQ(frame->GetTemplate().ListCount(), 0u);
     EXPECT_EQ(frame->m_bModified, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // The pane still shows the information the read did not replace.
     EXPECT_EQ(FieldText(*frame, IDC_AUTHOR), QStringLiteral("Иванов"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 
-    // With nothing selected the editing keys change nothing, but count as changes.
-    Edit();
-    Press(Qt::Key_F4);
-    EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_EQ(frame->m_bModified, 1);
-    EXPECT_TRUE(CloseAsks());
-
-    // Saved, such a template has no lists.
-    Save(Path("empty.tlv"));
-    Template empty;
-    empty.author = Cp("Иванов");
-    empty.organization = Cp("ООО «Ромашка»");
-    empty.date = Cp("1 мая");
-    EXPECT_EQ(ReadBytes(Path("empty.tlv")), Encoded(empty));
-    EXPECT_EQ(services.proposedSaveNames, QStringList{QStringLiteral("missing.tlv")});
-
-    // New gives a usable template again.
-    New();
-    Edit();
-    EXPECT_EQ(Rows().size(), 2);
+    // A save right after proposes the file that is shown, and writes it whole.
+    Save(Path("report.tlv"));
+    EXPECT_EQ(services.proposedSaveNames, QStringList{QStringLiteral("report.tlv")});
+    EXPECT_EQ(ReadBytes(Path("report.tlv")), Encoded(SampleTemplate()));
 }
 
 TEST_F(FileCommands, ATemplateWithoutListsOpensToAnEmptyTree) {

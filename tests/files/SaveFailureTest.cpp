@@ -5,6 +5,7 @@
 #include "frame/FileNotes.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace filetest {
 namespace {
@@ -99,27 +100,50 @@ TEST_F(FileCommands, FilesThatCannotBeReadSayWhy) {
         {"a folder", Path("folder.tlv"), QStringLiteral("это папка, а не файл"), false},
         {"not readable", unreadable, QStringLiteral("нет прав на чтение"), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        {
-            const WithoutSuperuserRights rights;
-            ASSERT_TRUE(!c.unprivileged || rights.Ok());
-            Open(c.path);
+    for (const bool modified : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", after an edit" : ""));
+            Restart();
+            if (modified) Edit();
+            const Seen before = Look();
+            services.answers = {Answer::No};
+            {
+                const WithoutSuperuserRights rights;
+                ASSERT_TRUE(!c.unprivileged || rights.Ok());
+                Open(c.path);
+            }
+            EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(c.path, c.reason));
+            EXPECT_EQ(Look(), before);
+            EXPECT_TRUE(RecentFiles().isEmpty());
         }
-        EXPECT_EQ(StatusText(*frame), QStringLiteral("Не удалось открыть файл %1: %2").arg(c.path, c.reason));
-        EXPECT_TRUE(Rows().isEmpty());
-        EXPECT_EQ(frame->windowTitle(), kTitle);
-        EXPECT_TRUE(RecentFiles().isEmpty());
-        EXPECT_EQ(frame->m_bModified, 0);
     }
+    services.answers = {Answer::No};
     Open(WriteSample(QStringLiteral("good.tlv")));
     EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
 }
 
-TEST(WriteFailureReason, FallsBackToTheModelsWordsWhereTheFileSystemSaysNothing) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("x.tlv"));
-    EXPECT_EQ(filenotes::WriteFailureReason(path, "No space left on device"), QStringLiteral("No space left on device"));
+// Every reason the model can give reads in Russian, whichever way the file was used.
+TEST(FailureReasons, EveryErrorCodeHasARussianWording) {
+    const QString path = QStringLiteral("/папка/x.tlv");
+    for (int code = static_cast<int>(FileErrc::None) + 1; code <= static_cast<int>(FileErrc::Abandoned); ++code) {
+        SCOPED_TRACE(code);
+        FileError error;
+        error.code = static_cast<FileErrc>(code);
+        error.path = "/x.tlv";
+        error.sysError = 5;
+        for (const QString& reason : {filenotes::ReadFailureReason(error), filenotes::WriteFailureReason(path, error)}) {
+            EXPECT_FALSE(reason.isEmpty());
+            EXPECT_TRUE(reason.contains(QRegularExpression(QStringLiteral("^[а-яё]")))) << reason.toStdString();
+            EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << reason.toStdString();
+        }
+    }
+}
+
+TEST(FailureReasons, AFullDiskIsSaidAsSuch) {
+    FileError error;
+    error.code = FileErrc::DiskFull;
+    error.sysError = 28;
+    EXPECT_EQ(filenotes::WriteFailureReason(QStringLiteral("/x.tlv"), error), QStringLiteral("диск переполнен"));
 }
 
 }  // namespace

@@ -21,33 +21,37 @@ struct DamagedCase {
     Links2 file;          // the childList values as stored in the file
     Links2 links;         // after the repair
     Names2 names;         // which items ended up where
-    const char* mention;  // a phrase the report must contain
+    LinkRepair::Kind first;  // what the report names first
+    std::size_t list;        // and where: the item's list (the removed list when unreached)
+    std::size_t child;       // the list the link named (0 for an unreached list)
 };
 
+using K = LinkRepair::Kind;
+
 const DamagedCase kDamaged[] = {
-    {"link beyond the last list", {{5}}, {{0}}, {{"L0I0"}}, "child list 5 does not exist"},
-    {"low 16 bits name list 0", {{0x10000}}, {{0}}, {{"L0I0"}}, "top-level list"},
-    {"high bits over a valid link", {{0x30001}, {0}}, {{1}, {0}}, {{"L0I0"}, {"L1I0"}}, "normalised to 1"},
-    {"negative link", {{-1}, {0}}, {{0}}, {{"L0I0"}}, "child list 65535 does not exist"},
-    {"list named twice", {{1, 1}, {0}}, {{1, 0}, {0}}, {{"L0I0", "L0I1"}, {"L1I0"}}, "already belongs to list 0, item 0"},
-    {"cycle", {{1}, {2}, {1}}, {{1}, {2}, {0}}, {{"L0I0"}, {"L1I0"}, {"L2I0"}}, "a cycle"},
-    {"list names itself", {{1}, {1}}, {{1}, {0}}, {{"L0I0"}, {"L1I0"}}, "a cycle"},
+    {"link beyond the last list", {{5}}, {{0}}, {{"L0I0"}}, K::MissingList, 0, 5},
+    {"low 16 bits name list 0", {{0x10000}}, {{0}}, {{"L0I0"}}, K::TopLevelLink, 0, 0},
+    {"high bits over a valid link", {{0x30001}, {0}}, {{1}, {0}}, {{"L0I0"}, {"L1I0"}}, K::HighBitsNormalised, 0, 1},
+    {"negative link", {{-1}, {0}}, {{0}}, {{"L0I0"}}, K::MissingList, 0, 65535},
+    {"list named twice", {{1, 1}, {0}}, {{1, 0}, {0}}, {{"L0I0", "L0I1"}, {"L1I0"}}, K::SharedList, 0, 1},
+    {"cycle", {{1}, {2}, {1}}, {{1}, {2}, {0}}, {{"L0I0"}, {"L1I0"}, {"L2I0"}}, K::Cycle, 2, 1},
+    {"list names itself", {{1}, {1}}, {{1}, {0}}, {{"L0I0"}, {"L1I0"}}, K::Cycle, 1, 1},
     {"child list below its parent's list",
      {{2}, {0}, {1}},
      {{1}, {2}, {0}},
      {{"L0I0"}, {"L2I0"}, {"L1I0"}},
-     "renumbered"},
-    {"unreached list", {{0}, {0}, {0}}, {{0}}, {{"L0I0"}}, "list 1 is not reached"},
+     K::Renumbered, 2, 1},
+    {"unreached list", {{0}, {0}, {0}}, {{0}}, {{"L0I0"}}, K::UnreachedList, 1, 0},
     {"unreached lists between reached ones",
      {{2}, {0}, {3}, {0}},
      {{1}, {2}, {0}},
      {{"L0I0"}, {"L2I0"}, {"L3I0"}},
-     "list 1 is not reached"},
+     K::UnreachedList, 1, 0},
     {"everything at once",
      {{3, 9, 3}, {0}, {0x10001}, {2}},
      {{1, 0, 0}, {2}, {3}, {0}},
      {{"L0I0", "L0I1", "L0I2"}, {"L3I0"}, {"L2I0"}, {"L1I0"}},
-     "does not exist"},
+     K::MissingList, 0, 9},
 };
 
 std::vector<std::uint8_t> FileBytes(const Links2& links) {
@@ -56,10 +60,10 @@ std::vector<std::uint8_t> FileBytes(const Links2& links) {
     return bytes;
 }
 
-bool Mentions(const std::vector<std::string>& repairs, const std::string& phrase) {
-    for (const std::string& line : repairs)
-        if (line.find(phrase) != std::string::npos) return true;
-    return false;
+const LinkRepair* Find(const std::vector<LinkRepair>& repairs, LinkRepair::Kind kind) {
+    for (const LinkRepair& r : repairs)
+        if (r.kind == kind) return &r;
+    return nullptr;
 }
 
 // Runs the operations that follow links over a template, whatever its shape;
@@ -101,12 +105,15 @@ TEST(Repair, DamagedFilesAreRepairedAsDescribed) {
         ASSERT_TRUE(t.LoadFromBytes(FileBytes(c.file), &report));
         EXPECT_TRUE(report.ok);
         EXPECT_TRUE(report.Repaired());
-        EXPECT_TRUE(Mentions(report.repairs, c.mention)) << report.repairs.front();
+        const LinkRepair* named = Find(report.repairs, c.first);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->list, c.list);
+        EXPECT_EQ(named->child, c.child);
         EXPECT_EQ(Links(t), c.links);
         EXPECT_EQ(Names(t), c.names);
         EXPECT_TRUE(modeltest::IsWellFormed(t));
         // Repairing again finds nothing left to do.
-        std::vector<std::string> again;
+        std::vector<LinkRepair> again;
         EXPECT_FALSE(RepairTemplate(t, again));
         EXPECT_TRUE(again.empty());
         ExerciseEverything(t);
@@ -139,7 +146,7 @@ TEST(Repair, SoundTemplatesAreLeftUntouched) {
     for (const Links2& links : {Links2{}, Links2{{}}, Links2{{0}}, Links2{{1, 3}, {2}, {0}, {0, 0}}}) {
         Template t = FromLinks(links);
         const Template before = t;
-        std::vector<std::string> repairs;
+        std::vector<LinkRepair> repairs;
         EXPECT_FALSE(RepairTemplate(t, repairs));
         EXPECT_TRUE(repairs.empty());
         EXPECT_EQ(t, before);

@@ -80,7 +80,7 @@ protected:
 TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsPermissions) {
     ::chmod(target.c_str(), 0640);
     const Template t = Sample();
-    std::string error = "untouched";
+    FileError error;
     ASSERT_TRUE(t.Save(target, &error));
     EXPECT_EQ(ReadAll(target), Expected(t));
     EXPECT_EQ(Mode(target), 0640u);
@@ -97,9 +97,9 @@ TEST_F(SafeSave, NewFileGetsTheUsualPermissions) {
 
 TEST_F(SafeSave, ReadOnlyTargetIsRefusedAndUnchanged) {
     ::chmod(target.c_str(), 0444);
-    std::string error;
+    FileError error;
     EXPECT_FALSE(Sample().Save(target, &error));
-    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(error.code, FileErrc::ReadOnly);
     EXPECT_EQ(ReadAll(target), "old content");
     EXPECT_EQ(Mode(target), 0444u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
@@ -120,7 +120,7 @@ TEST_F(SafeSave, UnwritableDirectoryLeavesTheOldFileAndNoTemporary) {
     // in place would succeed here, a save through a temporary file must fail.
     ::chmod(target.c_str(), 0666);
     ::chmod(dir.c_str(), 0555);
-    std::string error;
+    FileError error;
     const int status = InChild([&] {
         if (!BecomeNobody()) return 2;
         return Sample().Save(target, &error) ? 1 : 0;
@@ -136,9 +136,9 @@ TEST_F(SafeSave, FailedWriteLeavesTheOldFileAndNoTemporary) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-        std::string error;
+        FileError error;
         const bool saved = Sample(10000).Save(target, &error);
-        return saved ? 1 : (error.empty() ? 3 : 0);
+        return saved ? 1 : (error.Failed() ? 0 : 3);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(target), "old content");
@@ -173,7 +173,7 @@ TEST_F(SafeSave, SymbolicLinksAreFollowedAndStayLinks) {
 }
 
 TEST_F(SafeSave, MissingDirectoryFailsWithAReason) {
-    std::string error;
+    FileError error;
     EXPECT_FALSE(Sample().Save(dir + "/no/such/dir/t.tlv", &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.code, FileErrc::NotFound);
 }

@@ -61,8 +61,8 @@ TEST(TemplateBytes, RandomTemplatesRoundTrip) {
         const std::vector<std::uint8_t> saved = SaveBytes(t);
         Template loaded;
         LoadReport report;
-        ASSERT_TRUE(loaded.LoadFromBytes(saved, &report)) << report.error;
-        ASSERT_TRUE(report.repairs.empty()) << report.repairs.front();
+        ASSERT_TRUE(loaded.LoadFromBytes(saved, &report)) << static_cast<int>(report.error.code);
+        ASSERT_TRUE(report.repairs.empty());
         ASSERT_EQ(loaded, t) << "round " << round;
         ASSERT_EQ(SaveBytes(loaded), saved);
     }
@@ -95,7 +95,7 @@ TEST(TemplateBytes, MissingSignatureLeavesTheTemplateAlone) {
         LoadReport report;
         EXPECT_FALSE(t.LoadFromBytes(bytes, &report));
         EXPECT_FALSE(report.ok);
-        EXPECT_FALSE(report.error.empty());
+        EXPECT_EQ(report.error.code, bytes.empty() ? FileErrc::Empty : FileErrc::NotTemplate);
         EXPECT_EQ(t.ListCount(), 0u);
         EXPECT_EQ(t.author, "kept");
     }
@@ -110,17 +110,21 @@ TEST(TemplateBytes, TruncatedFilesKeepWhatWasReadCompletely) {
         std::size_t items0;   // items of list 0
         const char* author;
         std::size_t errorOffset;
+        FilePart part;        // where the cut lies
+        std::size_t list;
+        std::size_t position;
     };
     const Case cases[] = {
-        {1, 0, 0, "old", 1},    // right after the signature
-        {4, 0, 0, "old", 1},    // inside author
-        {6, 0, 0, "abc", 6},    // author read
-        {14, 0, 0, "abc", 13},  // inside the list count
-        {16, 1, 0, "abc", 15},  // inside the item count of list 0
-        {30, 1, 0, "abc", 25},  // inside the first item's name: the item is left out
-        {41, 2, 1, "abc", 41},  // list 1 appended, its item count missing
-        {45, 2, 1, "abc", 43},  // inside the item of list 1
-        {68, 2, 1, "abc", 53},  // one byte short of the last text
+        {1, 0, 0, "old", 1, FilePart::Author, 0, 0},       // right after the signature
+        {4, 0, 0, "old", 1, FilePart::Author, 0, 0},       // inside author
+        {6, 0, 0, "abc", 6, FilePart::Organization, 0, 0}, // author read
+        {12, 0, 0, "abc", 11, FilePart::Date, 0, 0},       // inside the date's length
+        {14, 0, 0, "abc", 13, FilePart::ListCount, 0, 0},  // inside the list count
+        {16, 1, 0, "abc", 15, FilePart::ItemCount, 0, 0},  // inside the item count of list 0
+        {30, 1, 0, "abc", 25, FilePart::Item, 0, 0},       // inside the first item's name: the item is left out
+        {41, 2, 1, "abc", 41, FilePart::ItemCount, 1, 0},  // list 1 appended, its item count missing
+        {45, 2, 1, "abc", 43, FilePart::Item, 1, 0},       // inside the item of list 1
+        {68, 2, 1, "abc", 53, FilePart::Item, 1, 0},       // one byte short of the last text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -129,8 +133,11 @@ TEST(TemplateBytes, TruncatedFilesKeepWhatWasReadCompletely) {
         LoadReport report;
         EXPECT_FALSE(t.LoadFromBytes(std::span(kExample2).first(c.length), &report));
         EXPECT_FALSE(report.ok);
-        EXPECT_FALSE(report.error.empty());
-        EXPECT_EQ(report.errorOffset, c.errorOffset);
+        EXPECT_EQ(report.error.code, FileErrc::Truncated);
+        EXPECT_EQ(report.error.offset, c.errorOffset);
+        EXPECT_EQ(report.error.part, c.part);
+        EXPECT_EQ(report.error.list, c.list);
+        EXPECT_EQ(report.error.position, c.position);
         EXPECT_EQ(t.ListCount(), c.lists);
         EXPECT_EQ(t.ItemCount(0), c.items0);
         EXPECT_EQ(t.author, c.author);
@@ -146,12 +153,17 @@ TEST(TemplateBytes, CountsAndLengthsBeyond16BitsAreNotSaved) {
     tooBig[1].MutableLists()[0][0].text.assign(65536, 't');
     tooBig[2].MutableLists()[0].resize(65536);
     tooBig[3].MutableLists().resize(65536);
-    for (const Template& t : tooBig) {
+    const FileErrc codes[] = {FileErrc::StringTooLong, FileErrc::StringTooLong, FileErrc::TooManyItems,
+                              FileErrc::TooManyLists};
+    const FilePart parts[] = {FilePart::Date, FilePart::Item, FilePart::ItemCount, FilePart::None};
+    for (std::size_t i = 0; i < tooBig.size(); ++i) {
+        SCOPED_TRACE(i);
         std::vector<std::uint8_t> out{1, 2, 3};
-        std::string error;
-        EXPECT_FALSE(t.SaveToBytes(out, &error));
+        FileError error;
+        EXPECT_FALSE(tooBig[i].SaveToBytes(out, &error));
         EXPECT_EQ(out, Bytes({1, 2, 3}));
-        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.code, codes[i]);
+        EXPECT_EQ(error.part, parts[i]);
     }
     // The limits themselves still fit.
     Template t = Example1();
@@ -175,14 +187,19 @@ TEST_F(TemplateFile, SaveAndLoadThroughAFile) {
 }
 
 TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
-    const std::string paths[] = {dir + "/missing.tlv", Write("empty.tlv", ""), Write("zero.tlv", std::string(1, '\0')),
-                                 Write("short.tlv", "\xD0"), dir};
-    for (const std::string& path : paths) {
+    const std::pair<std::string, FileErrc> cases[] = {
+        {dir + "/missing.tlv", FileErrc::NotFound},
+        {Write("empty.tlv", ""), FileErrc::Empty},
+        {Write("zero.tlv", std::string(1, '\0')), FileErrc::NotTemplate},
+        {Write("short.tlv", "\xD0"), FileErrc::Truncated},
+        {dir, FileErrc::IsDirectory}};
+    for (const auto& [path, code] : cases) {
         SCOPED_TRACE(path);
         Template t;
         LoadReport report;
         EXPECT_FALSE(t.Load(path, &report));
-        EXPECT_FALSE(report.error.empty());
+        EXPECT_EQ(report.error.code, code);
+        EXPECT_EQ(report.error.path, path);
         EXPECT_EQ(t.ListCount(), 0u);
     }
 }
@@ -191,9 +208,11 @@ TEST_F(TemplateFile, TooBigTemplateWritesNothing) {
     const std::string path = Write("old.tlv", Chars(kExample1));
     Template t = Example1();
     t.author.assign(70000, 'a');
-    std::string error;
+    FileError error;
     EXPECT_FALSE(t.Save(path, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.code, FileErrc::StringTooLong);
+    EXPECT_EQ(error.part, FilePart::Author);
+    EXPECT_EQ(error.path, path);
     EXPECT_FALSE(t.Save(dir + "/new.tlv"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/new.tlv"));
     EXPECT_EQ(std::filesystem::file_size(path), kExample1.size());

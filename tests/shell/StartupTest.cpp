@@ -77,7 +77,8 @@ TEST_F(ShellTest, RecentFileThatCannotBeReadIsRemoved) {
     EXPECT_EQ(app->GetRecentFileList()[0], Path("good.tlv"));
     EXPECT_EQ(ProfileEntries(), QStringList{"File1=" + Path("good.tlv")});
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать")) << "a failed read keeps the title";
-    EXPECT_EQ(frame->GetTemplate().ListCount(), 0u) << "the template is empty after a failed read";
+    ASSERT_EQ(frame->GetTemplate().ListCount(), 1u) << "a failed read keeps the template";
+    EXPECT_EQ(frame->GetTemplate().Lists()[0].size(), 1u);
     EXPECT_EQ(frame->m_bModified, 0);
 }
 

@@ -1,0 +1,137 @@
+#include "ToolMessages.h"
+
+#include <cstring>
+
+namespace {
+
+std::string Where(std::size_t list, std::size_t position) {
+    return "list " + std::to_string(list) + ", item " + std::to_string(position);
+}
+
+std::string MirrorPath(std::size_t list, std::size_t position) {
+    return "lists[" + std::to_string(list) + "][" + std::to_string(position) + "]";
+}
+
+std::string Hex(std::int32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s = "0x";
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 28; shift >= 0; shift -= 4) s += digits[(u >> shift) & 0xF];
+    return s;
+}
+
+std::string PartText(const FileError& e) {
+    switch (e.part) {
+    case FilePart::Author: return "author";
+    case FilePart::Organization: return "organization";
+    case FilePart::Date: return "date";
+    case FilePart::ListCount: return "list count";
+    case FilePart::ItemCount: return "item count of list " + std::to_string(e.list);
+    case FilePart::Item: return Where(e.list, e.position);
+    case FilePart::None: break;
+    }
+    return "the template";
+}
+
+// The system's own words where it gave a reason, else ours.
+std::string SystemReason(const FileError& e) {
+    if (e.sysError != 0 && e.code != FileErrc::ReadOnly) return std::strerror(e.sysError);
+    switch (e.code) {
+    case FileErrc::NotFound: return "No such file or directory";
+    case FileErrc::AccessDenied: return "Permission denied";
+    case FileErrc::ReadOnly: return "the file is read-only";
+    case FileErrc::IsDirectory: return "Is a directory";
+    case FileErrc::NotRegularFile: return "not a regular file (a FIFO, a device or a socket)";
+    case FileErrc::SameFile: return "it is the input file itself";
+    case FileErrc::NameTooLong: return "File name too long";
+    case FileErrc::TooManyLinks: return "Too many levels of symbolic links";
+    case FileErrc::DiskFull: return "No space left on device";
+    case FileErrc::OutOfMemory: return "out of memory";
+    case FileErrc::ReadError: return "read error";
+    case FileErrc::WriteError: return "write error";
+    case FileErrc::Abandoned: return "the content could not be produced";
+    default: break;
+    }
+    return "error";
+}
+
+bool IsContentError(FileErrc code) {
+    return code == FileErrc::Empty || code == FileErrc::NotTemplate || code == FileErrc::Truncated;
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string ReadFailureMessage(const FileError& e) {
+    const std::string path = Quoted(e.path);
+    switch (e.code) {
+    case FileErrc::Empty: return path + ": the file is empty";
+    case FileErrc::NotTemplate: return path + ": the file does not begin with the template signature";
+    case FileErrc::Truncated:
+        return path + ": the file ends too early: " + PartText(e) + " (at byte " + std::to_string(e.offset) + ")";
+    case FileErrc::OutOfMemory: return "cannot read " + path + ": out of memory";
+    case FileErrc::IsDirectory:
+    case FileErrc::NotRegularFile:
+    case FileErrc::ReadError: return "cannot read " + path + ": " + SystemReason(e);
+    default: break;
+    }
+    if (IsContentError(e.code)) return path + ": " + SystemReason(e);
+    return "cannot open " + path + ": " + SystemReason(e);
+}
+
+std::string WriteFailureMessage(const FileError& e) {
+    std::string reason;
+    switch (e.code) {
+    case FileErrc::StringTooLong:
+        reason = e.part == FilePart::Item ? Where(e.list, e.position) + ": a string is longer than 65535 bytes"
+                                          : "an information string is longer than 65535 bytes";
+        break;
+    case FileErrc::TooManyItems: reason = "list " + std::to_string(e.list) + " has more than 65535 items"; break;
+    case FileErrc::TooManyLists: reason = "the template has more than 65535 lists"; break;
+    default: reason = SystemReason(e); break;
+    }
+    return "cannot write " + Quoted(e.path) + ": " + reason;
+}
+
+std::string RepairText(const LinkRepair& r) {
+    using Kind = LinkRepair::Kind;
+    const std::string child = "child list " + std::to_string(r.child);
+    switch (r.kind) {
+    case Kind::HighBitsNormalised:
+        return Where(r.list, r.position) + ": child list value " + Hex(r.value) +
+               " has bits above the low 16 set, normalised to " + std::to_string(r.child);
+    case Kind::TopLevelLink: return Where(r.list, r.position) + ": child list 0 is the top-level list, link dropped";
+    case Kind::MissingList: return Where(r.list, r.position) + ": " + child + " does not exist, link dropped";
+    case Kind::Cycle:
+        return Where(r.list, r.position) + ": " + child + " leads back to its own ancestors (a cycle), link dropped";
+    case Kind::SharedList:
+        return Where(r.list, r.position) + ": " + child + " already belongs to " + Where(r.ownerList, r.ownerPosition) +
+               ", link dropped";
+    case Kind::UnreachedList:
+        return "list " + std::to_string(r.list) + " is not reached from the top level, removed with its " +
+               std::to_string(r.itemCount) + " items";
+    case Kind::Renumbered:
+        return "lists renumbered into tree order, since a child list stood before its parent's list";
+    }
+    return "the structure was repaired";
+}
+
+std::string RepairInMirrorTerms(const LinkRepair& r) {
+    using Kind = LinkRepair::Kind;
+    const std::string link = MirrorPath(r.list, r.position) + ".childList: ";
+    const std::string child = "child list " + std::to_string(r.child);
+    switch (r.kind) {
+    case Kind::HighBitsNormalised:
+        return link + "child list value " + Hex(r.value) + " has bits above the low 16 set";
+    case Kind::TopLevelLink: return link + "child list 0 is the top-level list";
+    case Kind::MissingList: return link + child + " does not exist";
+    case Kind::Cycle: return link + child + " leads back to its own ancestors (a cycle)";
+    case Kind::SharedList: return link + child + " already belongs to " + MirrorPath(r.ownerList, r.ownerPosition);
+    case Kind::UnreachedList:
+        return "lists[" + std::to_string(r.list) + "]: no childList link leads to this list from the top level";
+    case Kind::Renumbered:
+        return link + child + " does not stand after list " + std::to_string(r.list) + ", which holds the item";
+    }
+    return "the childList links do not form a tree";
+}

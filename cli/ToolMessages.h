@@ -1,0 +1,23 @@
+// Every failure and repair the model reports, worded in English for the tool's
+// messages. Paths are quoted, since they may hold spaces.
+#pragma once
+
+#include "model/FileError.h"
+#include "model/LinkRepair.h"
+
+#include <string>
+
+std::string Quoted(const std::string& path);
+
+// "cannot open 'x.tlv': No such file or directory",
+// "'x.tlv': the file ends too early: list 1, item 0 (at byte 53)".
+std::string ReadFailureMessage(const FileError& error);
+// "cannot write 'out.tlv': No space left on device".
+std::string WriteFailureMessage(const FileError& error);
+
+// What opening a damaged file changed, e.g.
+// "list 0, item 1: child list 1 already belongs to list 0, item 0, link dropped".
+std::string RepairText(const LinkRepair& repair);
+// The same defect in the JSON mirror's paths, without the remedy, e.g.
+// "lists[1][0].childList: child list 7 does not exist".
+std::string RepairInMirrorTerms(const LinkRepair& repair);
