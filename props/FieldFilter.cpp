@@ -6,6 +6,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +25,10 @@ QString TypedText(const QKeyEvent* event) {
         event->matches(QKeySequence::InsertLineSeparator)) {
         return QStringLiteral("\n");
     }
+    // A key held with Ctrl is a command (select all, undo, ...), whatever text the
+    // platform attaches to it; Ctrl with Alt is AltGr on Windows and does type.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return {};
     // Control characters other than Tab are never inserted; everything else may
     // be, surrogate pairs and formatting characters included.
     const QString text = event->text();
@@ -31,6 +36,13 @@ QString TypedText(const QKeyEvent* event) {
         return {};
     }
     return text;
+}
+
+// `inserted` as the document holds it once inserted: every line break one LF.
+QString WithShownLineBreaks(QString inserted) {
+    inserted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    inserted.replace(u'\r', u'\n').replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    return inserted;
 }
 
 }  // namespace
@@ -57,7 +69,9 @@ QValidator::State Cp1251LineValidator::validate(QString& input, int&) const {
     return Invalid;
 }
 
-CMultiLineEdit::CMultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+CMultiLineEdit::CMultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(this, &QPlainTextEdit::textChanged, this, &CMultiLineEdit::OnTextChanged);
+}
 
 QString CMultiLineEdit::ShownText() const {
     QString text = document()->toRawText();
@@ -65,14 +79,94 @@ QString CMultiLineEdit::ShownText() const {
     return text;
 }
 
+void CMultiLineEdit::SetStoredText(const ByteString& stored) {
+    m_cutBackPending = false;  // whatever was too long is gone
+    m_settingText = true;
+    setPlainText(ShownMultiLine(stored));
+    m_settingText = false;
+    // What the widget made of it, which is what later edits are compared with.
+    m_bytes.Load(stored, ShownText());
+    emit StoredTextChanged();
+}
+
 bool CMultiLineEdit::MayInsert(const QString& inserted) {
-    const QString selected = textCursor().selectedText();
-    const std::size_t resultSize =
-        StoredSize(ShownText(), true) - StoredSize(selected, true) + StoredSize(inserted, true);
-    const QString note = RefusalNote(inserted, resultSize, true);
+    const QTextCursor cursor = textCursor();
+    QString after = ShownText();
+    after.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
+                  WithShownLineBreaks(inserted));
+    const QString note = RefusalNote(inserted, m_bytes.BytesFor(after).size(), true);
     if (note.isEmpty()) return true;
     if (m_notes) m_notes(note);
     return false;
+}
+
+void CMultiLineEdit::OnTextChanged() {
+    if (m_settingText) return;
+    const QString shown = ShownText();
+    if (m_bytes.BytesFor(shown).size() > MaxStringBytes) {
+        // Cut back once the change is over: an undo still places its cursor after
+        // this returns. Until then the stored bytes stay those of the last text that fit.
+        if (!m_cutBackPending) {
+            m_cutBackPending = true;
+            QMetaObject::invokeMethod(this, &CMultiLineEdit::CutBackNow, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_bytes.Follow(shown);
+    emit StoredTextChanged();
+}
+
+void CMultiLineEdit::CutBackNow() {
+    if (!m_cutBackPending) return;
+    m_cutBackPending = false;
+    QString shown = ShownText();
+    if (m_bytes.BytesFor(shown).size() > MaxStringBytes) {
+        CutBack(shown);
+        shown = ShownText();
+        if (m_notes) m_notes(QStringLiteral("Текст длиннее %1 байт сохранить нельзя: лишнее отброшено").arg(MaxStringBytes));
+    }
+    m_bytes.Follow(shown);
+    emit StoredTextChanged();
+}
+
+void CMultiLineEdit::CutBack(const QString& shown) {
+    const auto fits = [&](const QString& candidate) { return m_bytes.BytesFor(candidate).size() <= MaxStringBytes; };
+    const auto without = [](QString text, qsizetype from, qsizetype to) { return text.remove(from, to - from); };
+    const FieldBytes::Change change = m_bytes.ChangeTo(shown);
+
+    QString rest = without(shown, change.from, change.shownEnd);
+    if (fits(rest)) {
+        // Keep the longest beginning of what came in that fits.
+        qsizetype kept = 0;
+        qsizetype tooMany = change.shownEnd - change.from;
+        while (tooMany - kept > 1) {
+            const qsizetype mid = kept + (tooMany - kept) / 2;
+            (fits(without(shown, change.from + mid, change.shownEnd)) ? kept : tooMany) = mid;
+        }
+        RemoveShown(change.from + kept, change.shownEnd);
+        return;
+    }
+    // The text was too long before this change (never so from a file): none of it
+    // stays, and the end of the text goes as well.
+    RemoveShown(change.from, change.shownEnd);
+    qsizetype kept = 0;
+    qsizetype tooMany = rest.size();
+    while (tooMany - kept > 1) {
+        const qsizetype mid = kept + (tooMany - kept) / 2;
+        (fits(rest.left(mid)) ? kept : tooMany) = mid;
+    }
+    RemoveShown(kept, rest.size());
+}
+
+void CMultiLineEdit::RemoveShown(qsizetype from, qsizetype to) {
+    if (from >= to) return;
+    // Document positions are the indices of ShownText: one per character and break.
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(from));
+    cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+    m_settingText = true;
+    cursor.removeSelectedText();
+    m_settingText = false;
 }
 
 void CMultiLineEdit::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,9 @@
 // or pasted, the field stays as it was, and a short note says why.
 #pragma once
 
+#include "model/Template.h"
+#include "props/FieldBytes.h"
+
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringView>
@@ -30,6 +33,9 @@ private:
 
 // The multi-line item text. QPlainTextEdit has no validator, so every way in
 // (keys, input methods, paste and drop) is checked before it reaches the document.
+// It keeps the stored bytes of its text (FieldBytes): what the user did not change
+// keeps the bytes it was loaded with. A change that passes the limit all the same
+// (an undo that brings back more than it took) is cut back right after, with a note.
 class CMultiLineEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -38,7 +44,15 @@ public:
 
     // Line breaks as LF; unlike toPlainText, a no-break space stays one.
     QString ShownText() const;
-    void SetShownText(const QString& text) { setPlainText(text); }
+    // Shows `stored`; StoredText() gives these very bytes back until the text changes.
+    void SetStoredText(const ByteString& stored);
+    // The bytes of the text shown now.
+    const ByteString& StoredText() const { return m_bytes.Bytes(); }
+
+signals:
+    // After every change of the text, SetStoredText included, once StoredText()
+    // holds its bytes.
+    void StoredTextChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,6 +62,15 @@ protected:
 private:
     // False, with a note, when replacing the selection by `inserted` is refused.
     bool MayInsert(const QString& inserted);
+    void OnTextChanged();
+    void CutBackNow();
+    // Removes the end of what the last change brought in (and, should that not be
+    // enough, the end of the text) until the text fits MaxStringBytes again.
+    void CutBack(const QString& shown);
+    void RemoveShown(qsizetype from, qsizetype to);
 
     NoteSink m_notes;
+    FieldBytes m_bytes{true};
+    bool m_settingText = false;  // the document changes on our behalf; nothing to follow
+    bool m_cutBackPending = false;
 };

@@ -34,7 +34,11 @@ QString ShownLine(const ByteString& stored) {
 }
 
 QString ShownMultiLine(const ByteString& stored) {
-    return QString::fromStdU16String(cp1251::ToUtf16(cp1251::ToShownLineBreaks(stored)));
+    // A lone CR is a line break of its own; left as CR, the widget would join it
+    // with an LF that follows into one break.
+    QString shown = QString::fromStdU16String(cp1251::ToUtf16(cp1251::ToShownLineBreaks(stored)));
+    shown.replace(u'\r', u'\n');
+    return shown;
 }
 
 ByteString StoredLine(QStringView shown) {

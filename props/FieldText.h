@@ -1,5 +1,6 @@
 // The boundary between what a field shows (UTF-16) and what the template stores
-// (Windows-1251 bytes). Multi-line texts show LF and store CR LF.
+// (Windows-1251 bytes). Multi-line texts show every line break (CR LF, a lone CR
+// or a lone LF) as LF and store a new one as CR LF.
 #pragma once
 
 #include "model/Template.h"

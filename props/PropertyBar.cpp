@@ -28,6 +28,7 @@ bool CPropertyBar::Create(int templateId, Template& tmpl, PropertyHost* host) {
     m_tmpl = &tmpl;
     m_host = host;
     m_textNotify = false;
+    m_nameBytes.Load({}, {});
     m_form = new CFormWindow(*form, [this](const QString& note) { ShowNote(note); }, this);
     layout()->addWidget(m_form);
     setFixedHeight(m_form->TemplateSize().height());
@@ -94,7 +95,7 @@ void CPropertyBar::ConnectControls() {
         connect(name, &QLineEdit::textChanged, this, &CPropertyBar::OnItemEdit);
     }
     if (CMultiLineEdit* text = TextEdit()) {
-        connect(text, &QPlainTextEdit::textChanged, this, [this] {
+        connect(text, &CMultiLineEdit::StoredTextChanged, this, [this] {
             if (m_textNotify) OnItemEdit();
         });
     }
@@ -118,8 +119,11 @@ void CPropertyBar::ConnectControls() {
 
 void CPropertyBar::ShowItem(const TemplateItem& item) {
     m_bLoading = true;
-    if (QLineEdit* name = LineEdit(IDC_ITEM_NAME)) name->setText(ShownLine(item.name));
-    if (CMultiLineEdit* text = TextEdit()) text->SetShownText(ShownMultiLine(item.text));
+    if (QLineEdit* name = LineEdit(IDC_ITEM_NAME)) {
+        name->setText(ShownLine(item.name));
+        m_nameBytes.Load(item.name, name->text());
+    }
+    if (CMultiLineEdit* text = TextEdit()) text->SetStoredText(item.text);
     // Checking one button of the exclusive pair takes the mark from the other.
     if (QAbstractButton* marked = Button(item.choiceOne == 1 ? IDC_CHOICE_ONE : IDC_CHOICE_ALL)) {
         marked->setChecked(true);
@@ -152,10 +156,14 @@ void CPropertyBar::SetResult(const ByteString& path) {
 
 void CPropertyBar::OnItemEdit() {
     if (m_bLoading) return;
+    // Both texts as their fields keep them: what the user did not change keeps the
+    // bytes it was loaded with, whatever was edited.
+    static const ByteString kNone;
     const QLineEdit* nameEdit = LineEdit(IDC_ITEM_NAME);
+    if (nameEdit) m_nameBytes.Follow(nameEdit->text());
     const CMultiLineEdit* textEdit = TextEdit();
-    const ByteString name = nameEdit ? StoredLine(nameEdit->text()) : ByteString();
-    const ByteString text = textEdit ? StoredMultiLine(textEdit->ShownText()) : ByteString();
+    const ByteString& name = nameEdit ? m_nameBytes.Bytes() : kNone;
+    const ByteString& text = textEdit ? textEdit->StoredText() : kNone;
     // The pair is exclusive, so the first button alone decides.
     const int choiceOne = CheckState(IDC_CHOICE_ONE);
     if (m_host) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/Template.h"
+#include "props/FieldBytes.h"
 #include "props/PropertyHost.h"
 
 #include <QWidget>
@@ -63,6 +64,8 @@ private:
     void RestoreFocus();
 
     bool m_bLoading = false;
+    // The stored bytes behind the name field (the text field keeps its own).
+    FieldBytes m_nameBytes{false};
     bool m_textNotify = false;
     CFormWindow* m_form = nullptr;
     Template* m_tmpl = nullptr;
