@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -262,7 +263,9 @@ void CTemplateTree::RenumberChildren(HTREEITEM parent) {
 
 void CTemplateTree::GetResultPath(HTREEITEM item, ByteString& path) const {
     path.clear();
-    // Top-down order is wanted, the parent links run bottom-up: gather, then join.
+    // Top-down order is wanted, the parent links run bottom-up: gather the texts
+    // (one step per ancestor, whatever their lengths), then join from the top only
+    // as far as the path is shown.
     std::vector<const ByteString*> texts;
     std::size_t length = 0;
     for (HTREEITEM t = IsItem(item) ? item : HTREEITEM{}; t; t = GetParentItem(t)) {
@@ -271,8 +274,17 @@ void CTemplateTree::GetResultPath(HTREEITEM item, ByteString& path) const {
             length += it->text.size();
         }
     }
-    path.reserve(length);
-    for (auto it = texts.rbegin(); it != texts.rend(); ++it) path += **it;
+    path.reserve(std::min(length, kResultPathShownBytes + 1));
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        const ByteString& text = **it;
+        const std::size_t room = kResultPathShownBytes - path.size();
+        if (text.size() > room) {
+            path.append(text, 0, room);
+            path += kResultPathCutMark;
+            return;
+        }
+        path += text;
+    }
 }
 
 void CTemplateTree::OnSelChanged() {

@@ -39,6 +39,13 @@ public:
     // opened 26,000 levels deep overflows an 8 MB stack. Deeper items can still be
     // selected and edited; they stay inside their closed ancestor.
     static constexpr std::size_t kMaxOpenDepth = 1024;
+    // A result path is shown up to this many bytes; a longer one is cut there and
+    // ends in kResultPathCutMark. Texts of up to 65,535 bytes down a chain of a
+    // thousand sections join to tens of megabytes, which no line shows usefully and
+    // which every key press in the pane would build and lay out anew. Any single
+    // text fits whole.
+    static constexpr std::size_t kResultPathShownBytes = 64 * 1024;
+    static constexpr char kResultPathCutMark = '\x85';  // "…" in Windows-1251
 
     // `host` may be null: then selection changes and result paths go nowhere.
     CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent = nullptr);
@@ -94,7 +101,9 @@ public:
     // Rewrites the position half of the item data of `parent`'s children (none:
     // the top level) in tree order.
     void RenumberChildren(HTREEITEM parent);
-    // The texts of the top-level ancestor down to the item itself, joined.
+    // The texts of the top-level ancestor down to the item itself, joined; cut
+    // after kResultPathShownBytes bytes. The cost follows the item's depth and the
+    // bytes shown, never the length of the whole path.
     void GetResultPath(HTREEITEM item, ByteString& path) const;
     // Hands the selected item and its result path to the host.
     void OnSelChanged();

@@ -5,14 +5,22 @@
 //  - a keystroke in the name edit (the whole ApplyProperties path: model,
 //    relabel, picture, result line) on 1,000,000 items against 1,000 items;
 //  - NewSection among 10,000 siblings, and DeleteSelected with a rebuild of
-//    1,000,000 items, against the 16 ms of one frame.
+//    1,000,000 items, against the 16 ms of one frame;
+//  - a key press in the real name field of the deepest of 1,100 chained sections
+//    with 65,535-byte texts (a 72 MB result path, shown cut), against one on the
+//    top-level section of the same chain (its own text whole).
 #include "bench/BenchTiming.h"
 #include "model/Cp1251.h"
+#include "props/PropertyBar.h"
+#include "props/PropertyHost.h"
+#include "res/resource.h"
 #include "tree/TemplateTree.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -260,6 +268,102 @@ void BM_DeleteSelectedWithRebuild_1M(benchmark::State& state) {
     state.counters["tree_frame_share"] = (total - model) / n / kFrameSeconds;
 }
 BENCHMARK(BM_DeleteSelectedWithRebuild_1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The property pane and the tree joined as the main frame joins them, so that a
+// key press costs what it costs in the editor: the pane reads its fields, the tree
+// stores them and relabels the item, and the result line is built and shown.
+class EditingFrame : public TreeHost, public PropertyHost {
+public:
+    explicit EditingFrame(Template t) : tmpl(std::move(t)) {
+        bar.Create(IDD_SECTION_FORM, tmpl, this);
+        bar.EnableTextNotify();
+        bar.resize(900, 160);
+        bar.show();
+        tree = std::make_unique<CTemplateTree>(tmpl, this);
+        tree->resize(400, 600);
+        tree->show();
+        tree->RebuildTree();
+    }
+    void Select(HTREEITEM item) {
+        tree->SelectItem(item);
+        QApplication::processEvents();
+    }
+    HTREEITEM Deepest() const {
+        HTREEITEM item = tree->GetRootItem();
+        while (HTREEITEM child = tree->GetChildItem(item)) item = child;
+        return item;
+    }
+    // One key press in the name field: a letter, or Backspace taking the last one away.
+    void KeyInName(bool letter) {
+        QWidget* name = bar.Control(IDC_ITEM_NAME);
+        const Qt::Key key = letter ? Qt::Key_A : Qt::Key_Backspace;
+        const QString text = letter ? QStringLiteral("a") : QString();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(name, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(name, &release);
+    }
+    qsizetype ResultLength() const { return qobject_cast<QLineEdit*>(bar.Control(IDC_RESULT))->text().size(); }
+
+    void RegisterTree(CTemplateTree*) override {}
+    void OnItemSelected(const TemplateItem& item) override { bar.ShowItem(item); }
+    void ShowResult(const ByteString& path) override { bar.SetResult(path); }
+    void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
+                            int tab) override {
+        tree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
+                              static_cast<std::uint8_t>(tab));
+    }
+    void SetModified() override {}
+    void ShowStatusNote(const QString&) override {}
+
+    Template tmpl;
+    CPropertyBar bar;
+    std::unique_ptr<CTemplateTree> tree;
+};
+
+// 1,100 sections, each the only child of the one before, each text 65,535 bytes:
+// the 72 MB file that made every key press on a deep item cost seconds.
+Template LongTextChain() {
+    constexpr std::size_t kLevels = 1100;
+    Template t;
+    auto& lists = t.MutableLists();
+    lists.resize(kLevels);
+    for (std::size_t l = 0; l < kLevels; ++l) {
+        TemplateItem& item = lists[l].emplace_back();
+        item.name = Bytes(l, 12);
+        item.text = Bytes(l, MaxStringBytes);
+        if (l + 1 < kLevels) item.childList = static_cast<std::int32_t>(l + 1);
+    }
+    std::vector<std::uint8_t> bytes;
+    t.SaveToBytes(bytes);
+    Template opened;
+    opened.LoadFromBytes(bytes);
+    return opened;
+}
+
+void BM_Keystroke_DeepChain_vs_TopLevel(benchmark::State& state) {
+    const Template chain = LongTextChain();
+    EditingFrame deep(chain);
+    EditingFrame top(chain);
+    deep.Select(deep.Deepest());
+    top.Select(top.tree->GetRootItem());
+    double deepSeconds = 0, topSeconds = 0;
+    bool letter = true;
+    for (auto _ : state) {
+        topSeconds += Seconds([&] { top.KeyInName(letter); });
+        const double s = Seconds([&] { deep.KeyInName(letter); });
+        deepSeconds += s;
+        state.SetIterationTime(s);
+        letter = !letter;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["deep_us"] = 1e6 * deepSeconds / n;
+    state.counters["top_us"] = 1e6 * topSeconds / n;
+    state.counters["ratio_deep_to_top"] = deepSeconds / topSeconds;
+    state.counters["deep_result_chars"] = static_cast<double>(deep.ResultLength());
+    state.counters["top_result_chars"] = static_cast<double>(top.ResultLength());
+}
+BENCHMARK(BM_Keystroke_DeepChain_vs_TopLevel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
 
