@@ -15,8 +15,6 @@
 
 namespace {
 
-CCreatorApp* g_app = nullptr;
-
 bool TextControlAvailable() {
     // The property pane's text control; a failure here ends the start-up.
     QPlainTextEdit probe;
@@ -26,16 +24,9 @@ bool TextControlAvailable() {
 }  // namespace
 
 CCreatorApp::CCreatorApp(FrameServices& services, QObject* parent)
-    : QObject(parent), m_services(services), m_textControlCheck(&TextControlAvailable) {
-    g_app = this;
-}
+    : QObject(parent), m_services(services), m_textControlCheck(&TextControlAvailable) {}
 
-CCreatorApp::~CCreatorApp() {
-    m_pMainWnd.reset();
-    if (g_app == this) g_app = nullptr;
-}
-
-CCreatorApp* CCreatorApp::Instance() { return g_app; }
+CCreatorApp::~CCreatorApp() { m_pMainWnd.reset(); }
 
 bool CCreatorApp::InitInstance(const QStringList& arguments) {
     // The profile: organization "ProVelmora", the application's name below it.

@@ -46,9 +46,6 @@ public:
     // replace it to see the start-up fail.
     void SetTextControlCheck(std::function<bool()> check) { m_textControlCheck = std::move(check); }
 
-    // The application object of this process (null when there is none).
-    static CCreatorApp* Instance();
-
 private:
     void OnCommand(int id);
     void OnCommitDataRequest(QSessionManager& manager);

@@ -42,7 +42,6 @@ void CCoolToolBar::SetArrangement(const std::vector<int>& buttons) {
         m_arrangement.push_back(id);
     }
     StyleButtons();
-    emit ArrangementChanged();
 }
 
 void CCoolToolBar::SetDropDown(int commandId, QMenu* menu) {

@@ -42,9 +42,6 @@ public:
     // Opens the customization dialog (modal).
     void Customize();
 
-signals:
-    void ArrangementChanged();
-
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;

@@ -1,56 +1,33 @@
 #include "frame/MainFrame.h"
 
 #include "frame/CoolToolBar.h"
-#include "frame/FileNotes.h"
-#include "frame/FilePaths.h"
+#include "frame/DropRouter.h"
 #include "frame/FrameServices.h"
 #include "frame/RecentFileList.h"
+#include "frame/SessionAnswer.h"
 #include "frame/StatusBar.h"
+#include "props/PropertyBar.h"
 #include "res/Commands.h"
 #include "res/Images.h"
 #include "res/Strings.h"
-#include "props/PropertyBar.h"
 #include "res/resource.h"
 #include "tree/TemplateTree.h"
 #include "tree/TreeWnd.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 constexpr char kRecentEntryProperty[] = "talverRecentEntry";
-
-// The hourglass while a file is read or written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The local files among dragged data, as native paths of any length.
-QStringList LocalFiles(const QMimeData* data) {
-    QStringList paths;
-    if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths.append(QDir::toNativeSeparators(url.toLocalFile()));
-    return paths;
-}
-
-bool IsRecentFileCommand(int id) { return id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16; }
 
 QIcon CommandIcon(const res::Command& command) {
     QIcon icon;
@@ -71,7 +48,10 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
       m_services(services),
       m_recentFiles(recentFiles) {
     setObjectName(QStringLiteral("CMainFrame"));
-    qApp->installEventFilter(this);
+    m_sessionAnswer = new SessionAnswer(this);
+    // The drop router follows the window's consent: nothing is taken before
+    // the start-up has ended and set acceptDrops.
+    m_dropRouter = new DropRouter(this, [this](const QString& path) { OnDropFiles(path); });
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -97,18 +77,8 @@ void CMainFrame::CreateActions() {
         action->setToolTip(command.tooltip.toString());
         action->setIcon(CommandIcon(command));
         action->setIconVisibleInMenu(true);
-        connect(action, &QAction::triggered, this, [this, id = command.id] {
-            switch (id) {
-                case ID_VIEW_TOOLBAR:
-                    if (m_wndToolBar) m_wndToolBar->setVisible(m_actions[id]->isChecked());
-                    break;
-                case ID_VIEW_STATUS_BAR:
-                    if (m_wndStatusBar) m_wndStatusBar->setVisible(m_actions[id]->isChecked());
-                    break;
-                default:
-                    OnCommand(id);
-            }
-        });
+        // Menu entry, accelerator and toolbar button alike.
+        connect(action, &QAction::triggered, this, [this, id = command.id] { OnCommand(id); });
         // The accelerators belong to the window, whatever has the focus inside it.
         addAction(action);
         m_actions.insert(command.id, action);
@@ -210,25 +180,42 @@ void CMainFrame::SetTitle(const QString& fileName) {
     setWindowTitle(fileName.isEmpty() ? res::FrameTitle() : res::FrameTitle() + QLatin1Char(' ') + fileName);
 }
 
+std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
+    static constexpr CommandRoute kRoutes[] = {
+        {ID_FILE_NEW, ID_FILE_NEW, [](CMainFrame& f, int) { f.OnFileNew(); }},
+        {ID_FILE_OPEN, ID_FILE_OPEN, [](CMainFrame& f, int) { f.OnFileOpen(); }},
+        {ID_FILE_SAVE, ID_FILE_SAVE, [](CMainFrame& f, int) { f.OnFileSave(); }},
+        // The application object answers the recent files and the about box.
+        {ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [](CMainFrame& f, int id) { emit f.AppCommand(id); }},
+        {ID_APP_EXIT, ID_APP_EXIT, [](CMainFrame& f, int) { f.close(); }},
+        {ID_NEW_SECTION, ID_NEW_SECTION, [](CMainFrame& f, int) { f.OnNewSection(); }},
+        {ID_NEW_PARAMETER, ID_NEW_PARAMETER, [](CMainFrame& f, int) { f.OnNewParameter(); }},
+        {ID_NEW_CHILD_SECTION, ID_NEW_CHILD_SECTION, [](CMainFrame& f, int) { f.OnNewChildSection(); }},
+        {ID_NEW_CHILD_PARAMETER, ID_NEW_CHILD_PARAMETER, [](CMainFrame& f, int) { f.OnNewChildParameter(); }},
+        {ID_COPY_SECTION, ID_COPY_SECTION, [](CMainFrame& f, int) { f.OnCopySection(); }},
+        {ID_PASTE_SECTION, ID_PASTE_SECTION, [](CMainFrame& f, int) { f.OnPasteSection(); }},
+        {ID_DELETE_ITEM, ID_DELETE_ITEM, [](CMainFrame& f, int) { f.OnDeleteItem(); }},
+        {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, [](CMainFrame& f, int id) { f.OnViewBar(id); }},
+        {ID_APP_ABOUT, ID_APP_ABOUT, [](CMainFrame& f, int id) { emit f.AppCommand(id); }},
+    };
+    return kRoutes;
+}
+
 void CMainFrame::OnCommand(int id) {
-    switch (id) {
-        case ID_FILE_NEW: OnFileNew(); return;
-        case ID_FILE_OPEN: OnFileOpen(); return;
-        case ID_FILE_SAVE: OnFileSave(); return;
-        case ID_NEW_SECTION: OnNewSection(); return;
-        case ID_NEW_PARAMETER: OnNewParameter(); return;
-        case ID_NEW_CHILD_SECTION: OnNewChildSection(); return;
-        case ID_NEW_CHILD_PARAMETER: OnNewChildParameter(); return;
-        case ID_DELETE_ITEM: OnDeleteItem(); return;
-        case ID_COPY_SECTION: OnCopySection(); return;
-        case ID_PASTE_SECTION: OnPasteSection(); return;
-        case ID_APP_EXIT: close(); return;
-        case ID_VIEW_TOOLBAR:
-        case ID_VIEW_STATUS_BAR: m_actions[id]->trigger(); return;
-        case ID_APP_ABOUT: emit AppCommand(id); return;
-        default:
-            if (IsRecentFileCommand(id)) emit AppCommand(id);
-    }
+    const auto table = CommandTable();
+    const auto route = std::find_if(table.begin(), table.end(),
+                                    [id](const CommandRoute& r) { return r.first <= id && id <= r.last; });
+    if (route != table.end()) route->run(*this, id);
+}
+
+void CMainFrame::OnViewBar(int id) {
+    QWidget* bar = id == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_wndToolBar) : m_wndStatusBar;
+    if (!bar) return;
+    // The bar decides; its entry follows. A click on the entry has already
+    // toggled the check mark, OnCommand has not.
+    const bool show = bar->isHidden();
+    bar->setVisible(show);
+    m_actions[id]->setChecked(show);
 }
 
 void CMainFrame::FillRecentFileEntries(QMenu* menu) {
@@ -281,162 +268,23 @@ bool CMainFrame::OnQueryEndSession(bool interactionAllowed) {
     if (!m_bModified || !interactionAllowed) return true;
     const bool goOn = PromptSaveChanges();
     // The question has been answered for this session; closing must not ask it again.
-    m_sessionAnswered = goOn;
+    if (goOn)
+        m_sessionAnswer->Give();
+    else
+        m_sessionAnswer->Withdraw();
     return goOn;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (m_sessionAnswered || PromptSaveChanges())
+    if (m_sessionAnswer->Stands() || PromptSaveChanges())
         event->accept();
     else
         event->ignore();
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    // A session end that another program called off leaves the user working on:
-    // the answer given for it must not let a later close drop new changes.
-    if (m_sessionAnswered && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
-                              type == QEvent::MouseButtonPress))
-        m_sessionAnswered = false;
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (!acceptDrops() || !widget || widget->window() != this) return false;
-    auto* drop = static_cast<QDropEvent*>(event);  // the enter and move events are drop events too
-    const QStringList paths = LocalFiles(drop->mimeData());
-    if (paths.isEmpty()) return false;
-    drop->acceptProposedAction();
-    if (type == QEvent::Drop) {
-        // Opened once the drop is over, so that the program the files came from
-        // does not wait while the question about unsaved changes is answered.
-        QMetaObject::invokeMethod(this, [this, paths] { OnDropFiles(paths); }, Qt::QueuedConnection);
-    }
-    return true;
-}
-
 void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
 
-// ---- File commands
-
-void CMainFrame::OnFileNew() {
-    if (!PromptSaveChanges()) return;
-    if (m_pTree) m_pTree->DeleteAllItems();
-    m_template.ClearLists();
-    // The new section is selected, which shows it in the property pane.
-    if (m_pTree) m_wndTree->InitTemplate();
-    SetTitle();
-    m_bModified = 0;
-}
-
-void CMainFrame::OnFileOpen() {
-    if (!PromptSaveChanges()) return;
-    const QString path = m_services.GetOpenFileName(this, m_strFileName);
-    if (path.isEmpty()) return;
-    // The name chosen becomes the current one only with the file it names: a
-    // failed read must not leave the shown template proposed under that name.
-    if (LoadTemplateFile(path)) AddToRecentFileList(path);
-}
-
-bool CMainFrame::OnFileSave() {
-    const QString path = m_services.GetSaveFileName(this, m_strFileName);
-    if (path.isEmpty()) return false;
-    return SaveToFile(path);
-}
-
-bool CMainFrame::SaveToFile(const QString& path) {
-    const WaitCursor wait;
-    FileError error;
-    // Save writes beside the file and replaces it only when all is written, so a
-    // failure leaves the old file whole.
-    if (!m_template.Save(ModelPath(path), &error)) {
-        ShowStatusNote(filenotes::WriteFailed(path, filenotes::WriteFailureReason(path, error)));
-        return false;
-    }
-    m_strFileName = FileNameOfPath(path);
-    SetTitle(m_strFileName);
-    AddToRecentFileList(path);
-    m_bModified = 0;
-    ShowStatusNote(QString());
-    return true;
-}
-
-void CMainFrame::OnDropFiles(const QStringList& paths) {
-    if (!paths.isEmpty()) OpenTemplateFile(paths.constFirst());
-}
-
-bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
-    OpenOutcome result = OpenOutcome::Opened;
-    if (!PromptSaveChanges())
-        result = OpenOutcome::Cancelled;
-    else if (!LoadTemplateFile(path))
-        result = OpenOutcome::NotRead;
-    else
-        AddToRecentFileList(path);
-    if (outcome) *outcome = result;
-    return result == OpenOutcome::Opened;
-}
-
-bool CMainFrame::LoadTemplateFile(const QString& path) {
-    const WaitCursor wait;
-    // The file is read beside the current template, which is replaced only once
-    // the whole file has been read: a failed read leaves the template, the tree
-    // with its selection, the title, the file name and m_bModified as they were.
-    Template loaded;
-    LoadReport report;
-    QString failure;
-    try {
-        if (!loaded.Load(ModelPath(path), &report)) failure = filenotes::ReadFailureReason(report.error);
-    } catch (...) {
-        // Running out of memory is what reading a file can throw.
-        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
-    }
-    if (failure.isEmpty() && !ShowLoadedTemplate(loaded))
-        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
-    if (!failure.isEmpty()) {
-        ShowStatusNote(filenotes::ReadFailed(path, failure));
-        return false;
-    }
-    m_strFileName = FileNameOfPath(path);
-    SetTitle(m_strFileName);
-    // Filling the information fields reports them as edited; the template is
-    // what the file holds all the same.
-    if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
-    m_bModified = 0;
-    // A note of an earlier failure must not stand beside a file that was read.
-    ShowStatusNote(report.Repaired() ? filenotes::Repaired(path) : QString());
-    return true;
-}
-
-bool CMainFrame::ShowLoadedTemplate(Template& loaded) {
-    if (m_pTree) m_pTree->DeleteAllItems();
-    // Swapping keeps the one template object that the panes refer to.
-    std::swap(m_template, loaded);
-    try {
-        if (m_pTree) {
-            m_pTree->RebuildTree();
-            // Shows the first item, in the form of its kind.
-            m_pTree->SelectItem(m_pTree->GetRootItem());
-        }
-        return true;
-    } catch (...) {
-        // Running out of memory while the tree is built: the template that was
-        // there before comes back, with a tree built afresh.
-    }
-    std::swap(m_template, loaded);
-    try {
-        if (m_pTree) {
-            m_pTree->DeleteAllItems();
-            m_pTree->RebuildTree();
-            m_pTree->SelectItem(m_pTree->GetRootItem());
-        }
-    } catch (...) {
-        // Not even the old tree fits: an empty tree over an empty template, so
-        // that nothing half shown can be saved over a good file.
-        if (m_pTree) m_pTree->DeleteAllItems();
-        m_template.ClearLists();
-    }
-    return false;
-}
+// ---- File commands: FileCommands.cpp.
 
 // ---- Tree editing commands: the tree control does the work once it is
 // registered. They count as changes whether or not the tree changed.

@@ -2,6 +2,7 @@
 // the client area, the property pane along the bottom and the status bar. It
 // routes every command, holds the state that the panes and the commands share,
 // and asks about unsaved changes before anything discards them.
+// The file commands are in FileCommands.cpp, the clipboard commands in ClipboardCommands.cpp.
 #pragma once
 
 #include "model/Template.h"
@@ -14,14 +15,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class CCoolToolBar;
 class CPropertyBar;
 class CRecentFileList;
 class CStatusBar;
 class CTreeWnd;
+class DropRouter;
 class FrameServices;
 class QMenu;
+class SessionAnswer;
 
 class CMainFrame : public QMainWindow, public TreeHost, public PropertyHost {
     Q_OBJECT
@@ -50,18 +54,29 @@ public:
     // separator and the recent files (or the greyed placeholder).
     void OnToolbarDropDown();
 
-    // Runs a command as the menu, an accelerator or a button would.
+    // One row of the command table: the commands `first` to `last` and what runs them.
+    struct CommandRoute {
+        int first;
+        int last;
+        void (*run)(CMainFrame& frame, int id);
+    };
+    // Every command of the window, each in one row. The menu entries, the
+    // accelerators, the toolbar buttons, the recent-file entries and OnCommand
+    // all run their command from here, so they cannot disagree.
+    static std::span<const CommandRoute> CommandTable();
+    // Runs a command as the menu, an accelerator or a button would; an id
+    // that is not in the table does nothing.
     void OnCommand(int id);
     // The action that carries a command (menu entry, accelerator, button).
     QAction* CommandAction(int id) const { return m_actions.value(id); }
-    QMenu* OpenDropDownMenu() const { return m_dropDownMenu; }
 
     // ---- File commands
     void OnFileNew();
     void OnFileOpen();
     // True when the template was written.
     bool OnFileSave();
-    void OnDropFiles(const QStringList& paths);
+    // The first local file of a drop.
+    void OnDropFiles(const QString& path);
     // Asks about unsaved changes, reads the file and adds it to the recent files.
     bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr);
     bool LoadTemplateFile(const QString& path);
@@ -112,9 +127,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose
-    // Files dragged onto any part of the window, its edits included, are the
-    // frame's to open; a text edit would otherwise take them as text.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -124,6 +136,8 @@ private:
     bool CreateTreePane();
     // Lays the bars and panes out again at once, so that a new form's height holds.
     void RecalcLayout();
+    // The View entries: shows or hides the bar and checks its entry to match.
+    void OnViewBar(int id);
     void FillRecentFileEntries(QMenu* menu);
     bool SaveToFile(const QString& path);
     // Puts a template that was read in place of the current one and shows it;
@@ -137,5 +151,6 @@ private:
     QMainWindow* m_dockHost = nullptr;  // holds the toolbar and the tree pane
     QHash<int, QAction*> m_actions;
     QMenu* m_dropDownMenu = nullptr;
-    bool m_sessionAnswered = false;
+    DropRouter* m_dropRouter = nullptr;
+    SessionAnswer* m_sessionAnswer = nullptr;
 };

@@ -24,7 +24,6 @@ namespace text {
 inline constexpr QStringView kSaveQuestion = u"Документ изменен. Сохранить?";
 inline constexpr QStringView kWarningCaption = u"Предупреждение.";
 inline constexpr QStringView kRichEditError = u"RichEdit Error";
-inline constexpr QStringView kRecentFilesPlaceholder = u"Недавние файлы";
 inline constexpr QStringView kFileFilter = u"Файлы шаблонов (*.tlv)";
 inline constexpr QStringView kDefaultExtension = u"tlv";
 inline constexpr QStringView kInitialFileName = u"Talver1.tlv";

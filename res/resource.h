@@ -30,16 +30,13 @@ inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;
 
-// Status bar panes and framework windows
+// Status bar panes
 inline constexpr int ID_INDICATOR_EXT = 59136;
 inline constexpr int ID_INDICATOR_CAPS = 59137;
 inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
 inline constexpr int ID_INDICATOR_OVR = 59140;
 inline constexpr int ID_INDICATOR_REC = 59141;
-inline constexpr int AFX_IDW_TOOLBAR = 59392;
-inline constexpr int AFX_IDW_STATUS_BAR = 59393;
-inline constexpr int AFX_IDW_PANE_FIRST = 59648;
 
 // Strings
 inline constexpr int AFX_IDS_APP_TITLE = 57344;

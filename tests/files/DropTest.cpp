@@ -103,5 +103,22 @@ TEST_F(Drops, OnlyLocalFilesAreTaken) {
     EXPECT_EQ(frame->windowTitle(), kTitle);
 }
 
+TEST_F(Drops, TheWindowMayWithdrawItsConsentAndGiveItAgain) {
+    // The name edit takes dropped text of its own accord: the window's consent
+    // alone decides whether the file opens instead.
+    const std::vector<bool> histories[] = {{false}, {false, true}, {false, true, false}, {true, false, true}};
+    for (const std::vector<bool>& consents : histories) {
+        const bool consent = consents.back();
+        std::string trace = "acceptDrops set to";
+        for (bool given : consents) trace += given ? " true" : " false";
+        SCOPED_TRACE(trace);
+        Restart();
+        for (bool given : consents) frame->setAcceptDrops(given);
+        DropOn(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME), Files({"first.tlv"}));
+        EXPECT_EQ(frame->windowTitle(), consent ? kTitle + QStringLiteral(" first.tlv") : kTitle);
+        EXPECT_EQ(RecentFiles(), consent ? QStringList{Path("first.tlv")} : QStringList{});
+    }
+}
+
 }  // namespace
 }  // namespace filetest

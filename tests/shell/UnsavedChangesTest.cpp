@@ -16,6 +16,12 @@ using Answer = FrameServices::Answer;
 class UnsavedChanges : public ShellTest {
 protected:
     void Change() { frame->CommandAction(ID_NEW_SECTION)->trigger(); }
+    // A new start with nothing asked yet.
+    void Restart() {
+        Stop();
+        services = FakeServices{};
+        Start({});
+    }
     void ExpectAskedOnce() {
         ASSERT_EQ(services.questions.size(), 1u);
         EXPECT_EQ(services.questions[0].text, QStringLiteral("Документ изменен. Сохранить?"));
@@ -48,9 +54,7 @@ TEST_F(UnsavedChanges, CloseWithEachAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Stop();
-        services = FakeServices{};
-        Start({});
+        Restart();
         Change();
         services.answers.assign(c.answers.begin(), c.answers.end());
         for (const QString& p : c.savePaths) services.savePaths.push_back(p.isEmpty() ? p : Path(p));
@@ -157,20 +161,38 @@ TEST_F(UnsavedChanges, SessionEndAnsweredNoClosesWithoutAskingAgain) {
     Change();
     services.answers = {Answer::No};
     EXPECT_TRUE(frame->OnQueryEndSession(true));
+    // What is no input of the user's leaves the answer standing.
+    frame->resize(frame->size() + QSize(20, 20));
+    QTest::mouseMove(frame->m_pTree->viewport(), QPoint(8, 8));
+    QApplication::processEvents();
     EXPECT_TRUE(frame->close());
     ExpectAskedOnce();
 }
 
 TEST_F(UnsavedChanges, AfterACalledOffSessionEndNewWorkIsAskedAboutAgain) {
-    Change();
-    services.answers = {Answer::No};
-    EXPECT_TRUE(frame->OnQueryEndSession(true));
-    // Another program stopped the logout; the user goes on editing.
-    frame->show();
-    QTest::keyClick(frame->m_pTree, Qt::Key_F2);
-    services.answers = {Answer::Cancel};
-    EXPECT_FALSE(frame->close());
-    EXPECT_EQ(services.questions.size(), 2u);
+    const struct {
+        const char* name;
+        std::function<void(CMainFrame*)> act;
+    } inputs[] = {
+        {"an accelerator in the tree", [](CMainFrame* f) { QTest::keyClick(f->m_pTree, Qt::Key_F2); }},
+        {"a key typed into the name",
+         [](CMainFrame* f) { QTest::keyClick(f->m_wndPropertyBar->Control(IDC_ITEM_NAME), Qt::Key_A); }},
+        {"a click into the tree",
+         [](CMainFrame* f) { QTest::mouseClick(f->m_pTree->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); }},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        Restart();
+        Change();
+        services.answers = {Answer::No};
+        EXPECT_TRUE(frame->OnQueryEndSession(true));
+        // Another program stopped the logout; the user goes on working.
+        frame->show();
+        input.act(frame);
+        services.answers = {Answer::Cancel};
+        EXPECT_FALSE(frame->close());
+        EXPECT_EQ(services.questions.size(), 2u);
+    }
 }
 
 TEST_F(UnsavedChanges, SessionEndWithoutInteractionCannotAsk) {

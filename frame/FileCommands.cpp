@@ -1,0 +1,148 @@
+// The file commands: New, Open and Save, and the ways of opening a file that
+// come from outside the dialog (the command line, a recent file, a drop). A file
+// is read beside the current template and replaces it only once it is whole;
+// a failure is noted in the status bar with its reason.
+#include "frame/FileNotes.h"
+#include "frame/FilePaths.h"
+#include "frame/FrameServices.h"
+#include "frame/MainFrame.h"
+#include "props/PropertyBar.h"
+#include "tree/TemplateTree.h"
+#include "tree/TreeWnd.h"
+
+#include <QApplication>
+
+#include <utility>
+
+namespace {
+
+// The hourglass while a file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void CMainFrame::OnFileNew() {
+    if (!PromptSaveChanges()) return;
+    if (m_pTree) m_pTree->DeleteAllItems();
+    m_template.ClearLists();
+    // The new section is selected, which shows it in the property pane.
+    if (m_pTree) m_wndTree->InitTemplate();
+    SetTitle();
+    m_bModified = 0;
+}
+
+void CMainFrame::OnFileOpen() {
+    if (!PromptSaveChanges()) return;
+    const QString path = m_services.GetOpenFileName(this, m_strFileName);
+    if (path.isEmpty()) return;
+    // The name chosen becomes the current one only with the file it names: a
+    // failed read must not leave the shown template proposed under that name.
+    if (LoadTemplateFile(path)) AddToRecentFileList(path);
+}
+
+bool CMainFrame::OnFileSave() {
+    const QString path = m_services.GetSaveFileName(this, m_strFileName);
+    if (path.isEmpty()) return false;
+    return SaveToFile(path);
+}
+
+bool CMainFrame::SaveToFile(const QString& path) {
+    const WaitCursor wait;
+    FileError error;
+    // Save writes beside the file and replaces it only when all is written, so a
+    // failure leaves the old file whole.
+    if (!m_template.Save(ModelPath(path), &error)) {
+        ShowStatusNote(filenotes::WriteFailed(path, filenotes::WriteFailureReason(path, error)));
+        return false;
+    }
+    m_strFileName = FileNameOfPath(path);
+    SetTitle(m_strFileName);
+    AddToRecentFileList(path);
+    m_bModified = 0;
+    ShowStatusNote(QString());
+    return true;
+}
+
+void CMainFrame::OnDropFiles(const QString& path) {
+    OpenTemplateFile(path);
+}
+
+bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
+    OpenOutcome result = OpenOutcome::Opened;
+    if (!PromptSaveChanges())
+        result = OpenOutcome::Cancelled;
+    else if (!LoadTemplateFile(path))
+        result = OpenOutcome::NotRead;
+    else
+        AddToRecentFileList(path);
+    if (outcome) *outcome = result;
+    return result == OpenOutcome::Opened;
+}
+
+bool CMainFrame::LoadTemplateFile(const QString& path) {
+    const WaitCursor wait;
+    // The file is read beside the current template, which is replaced only once
+    // the whole file has been read: a failed read leaves the template, the tree
+    // with its selection, the title, the file name and m_bModified as they were.
+    Template loaded;
+    LoadReport report;
+    QString failure;
+    try {
+        if (!loaded.Load(ModelPath(path), &report)) failure = filenotes::ReadFailureReason(report.error);
+    } catch (...) {
+        // Running out of memory is what reading a file can throw.
+        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
+    }
+    if (failure.isEmpty() && !ShowLoadedTemplate(loaded))
+        failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
+    if (!failure.isEmpty()) {
+        ShowStatusNote(filenotes::ReadFailed(path, failure));
+        return false;
+    }
+    m_strFileName = FileNameOfPath(path);
+    SetTitle(m_strFileName);
+    // Filling the information fields reports them as edited; the template is
+    // what the file holds all the same.
+    if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
+    m_bModified = 0;
+    // A note of an earlier failure must not stand beside a file that was read.
+    ShowStatusNote(report.Repaired() ? filenotes::Repaired(path) : QString());
+    return true;
+}
+
+bool CMainFrame::ShowLoadedTemplate(Template& loaded) {
+    if (m_pTree) m_pTree->DeleteAllItems();
+    // Swapping keeps the one template object that the panes refer to.
+    std::swap(m_template, loaded);
+    try {
+        if (m_pTree) {
+            m_pTree->RebuildTree();
+            // Shows the first item, in the form of its kind.
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        }
+        return true;
+    } catch (...) {
+        // Running out of memory while the tree is built: the template that was
+        // there before comes back, with a tree built afresh.
+    }
+    std::swap(m_template, loaded);
+    try {
+        if (m_pTree) {
+            m_pTree->DeleteAllItems();
+            m_pTree->RebuildTree();
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        }
+    } catch (...) {
+        // Not even the old tree fits: an empty tree over an empty template, so
+        // that nothing half shown can be saved over a good file.
+        if (m_pTree) m_pTree->DeleteAllItems();
+        m_template.ClearLists();
+    }
+    return false;
+}
