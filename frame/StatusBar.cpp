@@ -61,17 +61,23 @@ void CStatusBar::RefreshIndicators() {
         m_panes[i]->setText(on[i] ? res::LoadString(kIndicators[i + 1]) : QString());
 }
 
-bool CStatusBar::eventFilter(QObject* watched, QEvent* event) {
+bool CStatusBar::ChangesLockKeys(const QObject* watched, const QEvent* event) {
     switch (event->type()) {
+        // A key reaches the application once, at the window that has the
+        // keyboard, before Qt hands it down to a widget and up its parents.
         // Caps and Num Lock turn on at the press but off only at the release.
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::ApplicationActivate:
-        case QEvent::WindowActivate:
-            RefreshIndicators();
-            break;
+        // A window takes the keyboard: the keys may have changed elsewhere meanwhile.
+        case QEvent::FocusIn:
+            return watched->isWindowType();
         default:
-            break;
+            return false;
     }
+}
+
+bool CStatusBar::eventFilter(QObject* watched, QEvent* event) {
+    // Reading the state is a round trip to the window server: only where it can have changed.
+    if (ChangesLockKeys(watched, event)) RefreshIndicators();
     return QStatusBar::eventFilter(watched, event);
 }

@@ -1,7 +1,8 @@
 // The status bar: the message pane, then the CAP, NUM and SCRL indicators.
 // The message pane shows a prompt while one is shown (QStatusBar's temporary
 // message) and the idle text otherwise; the indicators follow the real lock
-// keys, read again after every key press and release and on activation.
+// keys, read again at every key press and release and whenever one of the
+// application's windows takes the keyboard.
 #pragma once
 
 #include <QStatusBar>
@@ -34,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool ChangesLockKeys(const QObject* watched, const QEvent* event);
     QLabel* PaneLabel(int indicatorId) const;
 
     QLabel* m_idle;

@@ -1,5 +1,6 @@
 // The main window as a person sees and drives it: title, menus, accelerators,
 // toolbar, status bar, bars' toggles and layout.
+#include "FrameView.h"
 #include "ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
@@ -11,15 +12,18 @@
 #include "res/Images.h"
 #include "res/resource.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -155,8 +159,55 @@ TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
 }
 
 TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
-    for (int command : {ID_NEW_PARAMETER, ID_COPY_SECTION, ID_PASTE_SECTION, ID_DELETE_ITEM, ID_APP_EXIT})
-        EXPECT_TRUE(frame->CommandAction(command)->shortcut().isEmpty()) << command;
+    // Keys a user may expect for Copy, Paste, Delete, New Parameter or Exit, and
+    // the F-keys of the table with a modifier: none of them is an accelerator.
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_C,  Qt::CTRL | Qt::Key_V,  Qt::CTRL | Qt::Key_X,  Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Insert),
+        Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_P,  Qt::CTRL | Qt::Key_Q,  Qt::CTRL | Qt::Key_W,
+        Qt::CTRL | Qt::Key_Z,  QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F5),
+        QKeyCombination(Qt::Key_F6), Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_F3, Qt::SHIFT | Qt::Key_F4,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_N, Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::ALT | Qt::Key_X,
+    };
+    // Two sections, the second selected, and a subtree on the clipboard: a
+    // paste, a copy, a deletion or a new item would all show.
+    QTest::keyClick(frame, Qt::Key_F2);
+    frame->CommandAction(ID_COPY_SECTION)->trigger();
+    frame->m_bModified = 0;
+    const QMimeData* before = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(before, nullptr);
+    const QStringList formats = before->formats();
+    ASSERT_TRUE(before->hasFormat(frame->m_clipFormat));
+    const QByteArray block = before->data(frame->m_clipFormat);
+    const QStringList rows = TreeRows(*frame->m_pTree);
+    const ItemAddress selected = frame->m_pTree->GetItemData(frame->m_pTree->GetSelectedItem());
+    const Template tmpl = frame->GetTemplate();
+    std::vector<std::unique_ptr<QSignalSpy>> triggered;
+    for (const res::Command& command : res::Commands())
+        triggered.push_back(std::make_unique<QSignalSpy>(frame->CommandAction(command.id), &QAction::triggered));
+    QSignalSpy appCommands(frame, &CMainFrame::AppCommand);
+
+    for (QKeyCombination key : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(frame, key.key(), key.keyboardModifiers());
+        for (std::size_t i = 0; i < triggered.size(); ++i)
+            EXPECT_EQ(triggered[i]->count(), 0) << res::Commands()[i].id;
+        EXPECT_EQ(appCommands.count(), 0);
+        EXPECT_EQ(TreeRows(*frame->m_pTree), rows);
+        EXPECT_EQ(frame->m_pTree->GetItemData(frame->m_pTree->GetSelectedItem()), selected);
+        EXPECT_TRUE(frame->GetTemplate() == tmpl);
+        EXPECT_EQ(frame->m_bModified, 0);
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+        EXPECT_TRUE(frame->isVisible());
+        const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->formats(), formats);
+        EXPECT_EQ(now->data(frame->m_clipFormat), block);
+    }
+    EXPECT_TRUE(services.questions.empty());
+    EXPECT_TRUE(services.proposedOpenNames.isEmpty());
+    EXPECT_TRUE(services.proposedSaveNames.isEmpty());
 }
 
 TEST_F(ShellTest, ToolbarSlotsImagesTooltipsAndSizes) {
@@ -404,6 +455,51 @@ TEST_F(ShellTest, StatusBarHasTheMessagePaneAndThreeIndicators) {
     // A platform that cannot tell leaves them blank.
     bar->SetLockKeySource([] { return LockKeyState{}; });
     for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) EXPECT_EQ(bar->PaneText(id), QString());
+}
+
+TEST_F(ShellTest, LockKeysAreReadAtKeysAndActivationOnly) {
+    CStatusBar* bar = frame->m_wndStatusBar;
+    LockKeyState keys{true, false, false, false};
+    int reads = 0;
+    bar->SetLockKeySource([&] {
+        ++reads;
+        return keys;
+    });
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    // Pointer work, painting and layout cannot change a lock key.
+    reads = 0;
+    QTest::mouseMove(frame->m_pTree->viewport(), QPoint(5, 5));
+    QTest::mouseMove(frame->m_wndToolBar, frame->m_wndToolBar->rect().center());
+    QTest::mouseClick(frame->m_pTree->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    frame->resize(frame->size() + QSize(10, 10));
+    frame->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(reads, 0);
+
+    // Caps Lock goes on at its press and off at its release, one reading for
+    // each, however many widgets the key passes on its way.
+    keys.capsLock = true;
+    QTest::keyPress(window, Qt::Key_CapsLock);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_CAPS), QStringLiteral("CAP"));
+    keys.capsLock = false;
+    QTest::keyRelease(window, Qt::Key_CapsLock);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_CAPS), QString());
+
+    // Num Lock pressed in another window shows when the editor takes the keyboard back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    keys.numLock = true;
+    reads = 0;
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_EQ(bar->PaneText(ID_INDICATOR_NUM), QStringLiteral("NUM"));
+    EXPECT_EQ(reads, 1);
 }
 
 TEST_F(ShellTest, StatusNoteOfThePropertyPaneShowsInTheMessagePane) {
