@@ -76,21 +76,24 @@ public:
                         QString::number(m_process.processId())})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    // Waits for the main window; false when it never came.
-    bool WaitForMainWindow() {
-        const bool shown = QTest::qWaitFor(
+    // Waits for the main window showing exactly `title`; false when it never
+    // came. The window is mapped before the file named on the command line has
+    // been read: only the file's name in the title says that the template is
+    // there and its first item selected.
+    bool WaitForMainWindow(const QString& title) {
+        return QTest::qWaitFor(
             [&] {
                 // Without --all xdotool takes a window that meets any one of the conditions.
-                m_main = Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(m_process.processId()),
-                                  QStringLiteral("--name"), QStringLiteral("^Тальвер")})
-                             .section(QLatin1Char('\n'), 0, 0);
-                return !m_main.isEmpty();
+                const QString window =
+                    Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(m_process.processId()),
+                             QStringLiteral("--name"), QStringLiteral("^Тальвер")})
+                        .section(QLatin1Char('\n'), 0, 0);
+                if (window.isEmpty() || Xdotool({QStringLiteral("getwindowname"), window}) != title) return false;
+                m_main = window;
+                return true;
             },
             kPatience);
-        // The window exists before it has painted and taken its first selection.
-        QTest::qWait(500);
-        return shown;
     }
     // Waits for a window beside the main window that is no popup (menus and
     // completers bypass the window manager, dialogs do not) and returns it.
@@ -201,10 +204,8 @@ TEST(CrossProcess, ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother) {
     // The first editor opens the source; its first top-level item is selected.
     Editor first(dir.filePath(QStringLiteral("first")), {sourcePath});
     Editor second(dir.filePath(QStringLiteral("second")), {});
-    ASSERT_TRUE(first.WaitForMainWindow());
-    ASSERT_TRUE(second.WaitForMainWindow());
-    EXPECT_EQ(first.Title(), QStringLiteral("Тальвер - создать source.tlv"));
-    EXPECT_EQ(second.Title(), QStringLiteral("Тальвер - создать"));
+    ASSERT_TRUE(first.WaitForMainWindow(QStringLiteral("Тальвер - создать source.tlv"))) << first.Title().toStdString();
+    ASSERT_TRUE(second.WaitForMainWindow(QStringLiteral("Тальвер - создать"))) << second.Title().toStdString();
 
     // "&Создать" > "&Копировать" in the first editor.
     first.Keys({QStringLiteral("alt+Cyrillic_es"), QStringLiteral("Cyrillic_ka")});
