@@ -1,5 +1,13 @@
-// Replacing a file without ever leaving it half written: the new content goes to
-// a temporary file beside the target, which is then renamed over it.
+// Replacing a file without ever leaving it half written, and reading one whole
+// without ever blocking on something that is not a file.
+//
+// Saving: the new content goes to a temporary file in the target's folder, which
+// then takes the target's name in one rename. Where the system allows (Linux
+// O_TMPFILE) the temporary file has no name until it is complete, so a save that
+// is killed half-way leaves nothing behind; elsewhere it is called ".tlv-XXXXXX"
+// (a fixed, short name, so that any name the file system accepts can be saved back).
+// The rename gives the target's name a new file: other hard links to the old file
+// keep the old content, as they do with most editors' saves.
 #pragma once
 
 #include "model/FileError.h"
@@ -8,13 +16,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 // Writes `bytes` to `path`. A symbolic link is followed and its target replaced,
-// the link staying a link; an existing target keeps its permission bits; a
-// read-only target is refused. On failure the old file is unchanged, no temporary
+// the link staying a link. An existing target keeps its owner and group (where the
+// process may set them), its permission bits, its ACL and its extended attributes;
+// the new file never grants anybody more than the old one did. A read-only target
+// is refused, and so is anything that is not a regular file (a FIFO, a device, a
+// socket: NotRegularFile, also behind a link such as /dev/stdout) — writing there
+// is not a file replacement. On failure the old file is unchanged, no temporary
 // file remains, and `error` (when given) holds the reason.
 bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
                         FileError* error);
@@ -26,6 +39,10 @@ using ContentWriter = std::function<bool(std::span<const std::uint8_t>)>;
 using ContentProducer = std::function<bool(const ContentWriter&)>;
 bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error);
 
+// True when both paths name one existing file (the same device and file number;
+// links followed), e.g. an output that is the very input being read.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // A whole file in memory, not zero-filled before reading.
 struct FileContent {
     std::unique_ptr<std::uint8_t[]> data;
@@ -33,6 +50,14 @@ struct FileContent {
     std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
 };
 
-// Reads the whole file; false (with `error`) when it cannot be read.
-bool ReadWholeFile(const std::string& path, FileContent& content, FileError* error);
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileError* error);
+// Reads the whole file in one pass into one buffer sized from the file; false
+// (with `error`) when it cannot be read. Only regular files are read: a FIFO, a
+// device or a socket is refused (NotRegularFile) without waiting for a writer, a
+// folder gives IsDirectory. With `requiredFirstByte`, the first byte is checked
+// before anything more is read or allocated: an empty file gives Empty, another
+// first byte NotTemplate. Memory running out gives OutOfMemory, never an exception.
+bool ReadWholeFile(const std::string& path, FileContent& content, FileError* error,
+                   std::optional<std::uint8_t> requiredFirstByte = std::nullopt);
+// The same into a vector (read straight into it, never copied).
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileError* error,
+                   std::optional<std::uint8_t> requiredFirstByte = std::nullopt);

@@ -193,9 +193,11 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
 }
 
 bool Template::Load(const std::string& path, LoadReport* report) {
+    // The signature is checked before the rest is read: a large file, or one that
+    // is not a file at all, costs nothing when it is not a template.
     FileContent content;
     FileError error;
-    if (!ReadWholeFile(path, content, &error)) {
+    if (!ReadWholeFile(path, content, &error, kSignature)) {
         if (report != nullptr) {
             *report = LoadReport{};
             report->error = std::move(error);

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool x11-utils              # headless X server, real key input and window queries (xwininfo) for end-to-end tests
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
+  acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL
   "$@"
 )
 
