@@ -13,7 +13,7 @@
 namespace {
 
 // Where Arial is missing a metric-compatible face keeps the template's sizes.
-QFont TemplateFont(const res::AboutTemplate& t) {
+QFont TemplateFont(const res::AboutLayout& t) {
     const QString family = t.fontFamily.toString();
     if (!QFontDatabase::hasFamily(family)) {
         for (const char* standIn : {"Liberation Sans", "Arimo"})
@@ -29,7 +29,7 @@ QFont TemplateFont(const res::AboutTemplate& t) {
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    const res::AboutTemplate t = res::AboutBoxTemplate();
+    const res::AboutLayout t = res::AboutBoxLayout();
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(t.caption);
     setFont(TemplateFont(t));

@@ -1,6 +1,7 @@
 #include "props/FormWindow.h"
 
 #include "res/DialogUnits.h"
+#include "res/resource.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -56,6 +57,39 @@ QLabel* MakeLabel(QWidget* parent, const QString& text) {
     return label;
 }
 
+// Where a control goes in FormControls, by its id and the type it is made as;
+// nullptr for a control that holds nothing the pane reads or writes.
+QLineEdit** SlotOf(FormControls& fields, int id, QLineEdit*) {
+    switch (id) {
+    case IDC_ITEM_NAME: return &fields.name;
+    case IDC_AUTHOR: return &fields.author;
+    case IDC_ORGANIZATION: return &fields.organization;
+    case IDC_DATE: return &fields.date;
+    case IDC_RESULT: return &fields.result;
+    }
+    return nullptr;
+}
+
+CMultiLineEdit** SlotOf(FormControls& fields, int id, CMultiLineEdit*) {
+    return id == IDC_ITEM_TEXT ? &fields.text : nullptr;
+}
+
+QCheckBox** SlotOf(FormControls& fields, int id, QCheckBox*) {
+    switch (id) {
+    case IDC_NEW_LINE: return &fields.newLine;
+    case IDC_TAB: return &fields.tab;
+    }
+    return nullptr;
+}
+
+QRadioButton** SlotOf(FormControls& fields, int id, QRadioButton*) {
+    switch (id) {
+    case IDC_CHOICE_ONE: return &fields.choiceOne;
+    case IDC_CHOICE_ALL: return &fields.choiceAll;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 QFont FormFont() {
@@ -64,11 +98,11 @@ QFont FormFont() {
     return font;
 }
 
-CFormWindow::CFormWindow(const FormTemplate& form, const NoteSink& notes, QWidget* parent)
+CFormWindow::CFormWindow(const FormLayout& form, const NoteSink& notes, QWidget* parent)
     : QWidget(parent), m_id(form.id) {
     setFont(FormFont());
     const DialogUnits units(font());
-    m_templateSize = units.Size(form.width, form.height);
+    m_layoutSize = units.Size(form.width, form.height);
 
     for (const ControlRow& row : form.controls) {
         QWidget* control = MakeControl(row, notes);
@@ -91,19 +125,25 @@ CFormWindow::CFormWindow(const FormTemplate& form, const NoteSink& notes, QWidge
 QWidget* CFormWindow::MakeControl(const ControlRow& row, const NoteSink& notes) {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
-    case ControlKind::Edit: return MakeLineEdit(this, notes);
-    case ControlKind::RichEdit: return MakeMultiLineEdit(this, notes);
-    case ControlKind::CheckBox: return new QCheckBox(text, this);
-    case ControlKind::RadioButton: return new QRadioButton(text, this);  // exclusive among siblings
+    case ControlKind::Edit: return Keep(row.id, MakeLineEdit(this, notes));
+    case ControlKind::RichEdit: return Keep(row.id, MakeMultiLineEdit(this, notes));
+    case ControlKind::CheckBox: return Keep(row.id, new QCheckBox(text, this));
+    case ControlKind::RadioButton: return Keep(row.id, new QRadioButton(text, this));  // exclusive among siblings
     case ControlKind::GroupBox: return MakeGroupBox(this, text);
     case ControlKind::Label: return MakeLabel(this, text);
-    case ControlKind::ResultEdit: return MakeResultEdit(this);
+    case ControlKind::ResultEdit: return Keep(row.id, MakeResultEdit(this));
     }
     return MakeLabel(this, text);
 }
 
+template <typename Widget>
+Widget* CFormWindow::Keep(int id, Widget* control) {
+    if (Widget** slot = SlotOf(m_fields, id, control)) *slot = control;
+    return control;
+}
+
 // Qt's own walk skips the unmarked button of an exclusive pair; in the form
-// both radio buttons are tab stops, so Tab inside the form follows the template.
+// both radio buttons are tab stops, so Tab inside the form follows the layout.
 bool CFormWindow::focusNextPrevChild(bool next) {
     const qsizetype at = m_tabStops.indexOf(Control(IdOf(window()->focusWidget())));
     const qsizetype to = at + (next ? 1 : -1);

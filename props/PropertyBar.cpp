@@ -4,9 +4,12 @@
 #include "props/FormWindow.h"
 #include "res/resource.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 CPropertyBar::CPropertyBar(QWidget* parent) : QWidget(parent), m_focusId(kNoControlId) {
     auto* layout = new QVBoxLayout(this);
@@ -20,9 +23,9 @@ int CPropertyBar::FormIdForKind(std::uint8_t kind) {
     return kind == Section ? IDD_SECTION_FORM : IDD_PARAMETER_FORM;
 }
 
-bool CPropertyBar::Create(int templateId, Template& tmpl, PropertyHost* host) {
+bool CPropertyBar::Create(int layoutId, Template& tmpl, PropertyHost* host) {
     if (m_form) return false;
-    const FormTemplate* form = FindFormTemplate(templateId);
+    const FormLayout* form = FindFormLayout(layoutId);
     if (!form) return false;
 
     m_tmpl = &tmpl;
@@ -31,7 +34,7 @@ bool CPropertyBar::Create(int templateId, Template& tmpl, PropertyHost* host) {
     m_nameBytes.Load({}, {});
     m_form = new CFormWindow(*form, [this](const QString& note) { ShowNote(note); }, this);
     layout()->addWidget(m_form);
-    setFixedHeight(m_form->TemplateSize().height());
+    setFixedHeight(m_form->LayoutSize().height());
     ConnectControls();
     m_form->show();
     RestoreFocus();
@@ -73,82 +76,66 @@ QWidget* CPropertyBar::Control(int id) const {
     return m_form ? m_form->Control(id) : nullptr;
 }
 
-QLineEdit* CPropertyBar::LineEdit(int id) const {
-    return qobject_cast<QLineEdit*>(Control(id));
+const FormControls& CPropertyBar::Controls() const {
+    static const FormControls kNone;
+    return m_form ? m_form->Controls() : kNone;
 }
 
-CMultiLineEdit* CPropertyBar::TextEdit() const {
-    return qobject_cast<CMultiLineEdit*>(Control(IDC_ITEM_TEXT));
-}
-
-QAbstractButton* CPropertyBar::Button(int id) const {
-    return qobject_cast<QAbstractButton*>(Control(id));
-}
-
-int CPropertyBar::CheckState(int id) const {
-    const QAbstractButton* button = Button(id);
+int CPropertyBar::CheckState(const QAbstractButton* button) {
     return button && button->isChecked() ? 1 : 0;
 }
 
 void CPropertyBar::ConnectControls() {
-    if (QLineEdit* name = LineEdit(IDC_ITEM_NAME)) {
-        connect(name, &QLineEdit::textChanged, this, &CPropertyBar::OnItemEdit);
-    }
-    if (CMultiLineEdit* text = TextEdit()) {
-        connect(text, &CMultiLineEdit::StoredTextChanged, this, [this] {
+    const FormControls& c = Controls();
+    if (c.name) connect(c.name, &QLineEdit::textChanged, this, &CPropertyBar::OnItemEdit);
+    if (c.text) {
+        connect(c.text, &CMultiLineEdit::StoredTextChanged, this, [this] {
             if (m_textNotify) OnItemEdit();
         });
     }
     // clicked, not toggled: setting a check state reports nothing, and a click on
     // the radio button that already carries the mark still counts as an edit.
-    for (const int id : {IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_NEW_LINE, IDC_TAB}) {
-        if (QAbstractButton* button = Button(id)) {
-            connect(button, &QAbstractButton::clicked, this, &CPropertyBar::OnItemEdit);
-        }
+    const std::array<QAbstractButton*, 4> buttons{c.choiceOne, c.choiceAll, c.newLine, c.tab};
+    for (QAbstractButton* button : buttons) {
+        if (button) connect(button, &QAbstractButton::clicked, this, &CPropertyBar::OnItemEdit);
     }
-    if (QLineEdit* author = LineEdit(IDC_AUTHOR)) {
-        connect(author, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeAuthor);
+    if (c.author) connect(c.author, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeAuthor);
+    if (c.organization) {
+        connect(c.organization, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeOrganization);
     }
-    if (QLineEdit* organization = LineEdit(IDC_ORGANIZATION)) {
-        connect(organization, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeOrganization);
-    }
-    if (QLineEdit* date = LineEdit(IDC_DATE)) {
-        connect(date, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeDate);
-    }
+    if (c.date) connect(c.date, &QLineEdit::textChanged, this, &CPropertyBar::OnChangeDate);
 }
 
 void CPropertyBar::ShowItem(const TemplateItem& item) {
+    const FormControls& c = Controls();
     m_bLoading = true;
-    if (QLineEdit* name = LineEdit(IDC_ITEM_NAME)) {
-        name->setText(ShownLine(item.name));
-        m_nameBytes.Load(item.name, name->text());
+    if (c.name) {
+        c.name->setText(ShownLine(item.name));
+        m_nameBytes.Load(item.name, c.name->text());
     }
-    if (CMultiLineEdit* text = TextEdit()) text->SetStoredText(item.text);
+    if (c.text) c.text->SetStoredText(item.text);
     // Checking one button of the exclusive pair takes the mark from the other.
-    if (QAbstractButton* marked = Button(item.choiceOne == 1 ? IDC_CHOICE_ONE : IDC_CHOICE_ALL)) {
-        marked->setChecked(true);
-    }
+    if (QRadioButton* marked = item.choiceOne == 1 ? c.choiceOne : c.choiceAll) marked->setChecked(true);
     // A two-state box shows any stored value but 0 as checked; an edit writes 1 back.
-    if (QAbstractButton* newLine = Button(IDC_NEW_LINE)) newLine->setChecked(item.newLine != 0);
-    if (QAbstractButton* tab = Button(IDC_TAB)) tab->setChecked(item.tab != 0);
+    if (c.newLine) c.newLine->setChecked(item.newLine != 0);
+    if (c.tab) c.tab->setChecked(item.tab != 0);
     m_bLoading = false;
 }
 
 void CPropertyBar::ShowInfo() {
     if (!m_tmpl) return;
-    if (QLineEdit* author = LineEdit(IDC_AUTHOR)) author->setText(ShownLine(m_tmpl->author));
-    if (QLineEdit* organization = LineEdit(IDC_ORGANIZATION)) {
-        organization->setText(ShownLine(m_tmpl->organization));
-    }
-    if (QLineEdit* date = LineEdit(IDC_DATE)) date->setText(ShownLine(m_tmpl->date));
+    const FormControls& c = Controls();
+    if (c.author) c.author->setText(ShownLine(m_tmpl->author));
+    if (c.organization) c.organization->setText(ShownLine(m_tmpl->organization));
+    if (c.date) c.date->setText(ShownLine(m_tmpl->date));
 }
 
 void CPropertyBar::EnableTextNotify() {
-    if (TextEdit()) m_textNotify = true;
+    if (Controls().text) m_textNotify = true;
 }
 
 void CPropertyBar::SetResult(const ByteString& path) {
-    if (QLineEdit* result = LineEdit(IDC_RESULT)) {
+    if (QLineEdit* result = Controls().result) {
         result->setText(ShownLine(path));
         result->setCursorPosition(0);  // a long path shows its beginning
     }
@@ -156,37 +143,36 @@ void CPropertyBar::SetResult(const ByteString& path) {
 
 void CPropertyBar::OnItemEdit() {
     if (m_bLoading) return;
+    const FormControls& c = Controls();
     // Both texts as their fields keep them: what the user did not change keeps the
     // bytes it was loaded with, whatever was edited.
     static const ByteString kNone;
-    const QLineEdit* nameEdit = LineEdit(IDC_ITEM_NAME);
-    if (nameEdit) m_nameBytes.Follow(nameEdit->text());
-    const CMultiLineEdit* textEdit = TextEdit();
-    const ByteString& name = nameEdit ? m_nameBytes.Bytes() : kNone;
-    const ByteString& text = textEdit ? textEdit->StoredText() : kNone;
+    if (c.name) m_nameBytes.Follow(c.name->text());
+    const ByteString& name = c.name ? m_nameBytes.Bytes() : kNone;
+    const ByteString& text = c.text ? c.text->StoredText() : kNone;
     // The pair is exclusive, so the first button alone decides.
-    const int choiceOne = CheckState(IDC_CHOICE_ONE);
+    const int choiceOne = CheckState(c.choiceOne);
     if (m_host) {
-        m_host->OnPropertiesEdited(name, text, choiceOne, CheckState(IDC_NEW_LINE), CheckState(IDC_TAB));
+        m_host->OnPropertiesEdited(name, text, choiceOne, CheckState(c.newLine), CheckState(c.tab));
     }
 }
 
 void CPropertyBar::OnChangeAuthor() {
-    StoreInfo(IDC_AUTHOR, m_tmpl->author);
+    StoreInfo(Controls().author, m_tmpl->author);
 }
 
 void CPropertyBar::OnChangeOrganization() {
-    StoreInfo(IDC_ORGANIZATION, m_tmpl->organization);
+    StoreInfo(Controls().organization, m_tmpl->organization);
 }
 
 void CPropertyBar::OnChangeDate() {
-    StoreInfo(IDC_DATE, m_tmpl->date);
+    StoreInfo(Controls().date, m_tmpl->date);
 }
 
 // Runs for every change, also while ShowInfo fills the fields; the callers of
 // ShowInfo restore their modified flag afterwards.
-void CPropertyBar::StoreInfo(int id, ByteString& field) {
-    if (const QLineEdit* edit = LineEdit(id)) field = StoredLine(edit->text());
+void CPropertyBar::StoreInfo(const QLineEdit* edit, ByteString& field) {
+    if (edit) field = StoredLine(edit->text());
     if (m_host) m_host->SetModified();
 }
 

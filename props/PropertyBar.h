@@ -13,9 +13,9 @@
 #include <cstdint>
 
 class CFormWindow;
-class QLineEdit;
 class QAbstractButton;
-class CMultiLineEdit;
+class QLineEdit;
+struct FormControls;
 
 class CPropertyBar : public QWidget {
     Q_OBJECT
@@ -23,11 +23,11 @@ public:
     explicit CPropertyBar(QWidget* parent = nullptr);
     ~CPropertyBar() override;
 
-    // Builds the form window from template IDD_SECTION_FORM or IDD_PARAMETER_FORM;
+    // Builds the form window from layout IDD_SECTION_FORM or IDD_PARAMETER_FORM;
     // the bar takes its height. False when a form window exists or the id names no form.
-    bool Create(int templateId, Template& tmpl, PropertyHost* host);
+    bool Create(int layoutId, Template& tmpl, PropertyHost* host);
     void DestroyWindow();
-    // The template id of the form window, 0 when there is none.
+    // The layout id of the form window, 0 when there is none.
     int FormId() const;
     // The form that shows items of `kind`: anything but a section gets the parameter form.
     static int FormIdForKind(std::uint8_t kind);
@@ -49,17 +49,16 @@ public:
     QWidget* Control(int id) const;
 
 private:
-    QLineEdit* LineEdit(int id) const;
-    CMultiLineEdit* TextEdit() const;
-    QAbstractButton* Button(int id) const;
-    int CheckState(int id) const;
+    // The controls of the form window; all null while there is none.
+    const FormControls& Controls() const;
+    static int CheckState(const QAbstractButton* button);
 
     void ConnectControls();
     void OnItemEdit();
     void OnChangeAuthor();
     void OnChangeOrganization();
     void OnChangeDate();
-    void StoreInfo(int id, ByteString& field);
+    void StoreInfo(const QLineEdit* edit, ByteString& field);
     void ShowNote(const QString& note);
     void RestoreFocus();
 

@@ -5,7 +5,7 @@
 
 namespace res {
 
-AboutTemplate AboutBoxTemplate() {
+AboutLayout AboutBoxLayout() {
     constexpr int kIdOk = 1;
     // The blanks push the words towards the middle of the title bar.
     const QString caption = QString(29, QLatin1Char(' ')) + QStringLiteral("О программе");

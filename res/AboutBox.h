@@ -1,5 +1,5 @@
-// Dialog template 100, the about box: every control with its id, kind, text and
-// rectangle in dialog units, in template order.
+// Dialog layout 100, the about box: every control with its id, kind, text and
+// rectangle in dialog units, in layout order.
 #pragma once
 
 #include <QString>
@@ -18,7 +18,7 @@ struct AboutControl {
     int x, y, w, h;
 };
 
-struct AboutTemplate {
+struct AboutLayout {
     int id;
     QString caption;
     QStringView fontFamily;
@@ -27,6 +27,6 @@ struct AboutTemplate {
     std::vector<AboutControl> controls;
 };
 
-AboutTemplate AboutBoxTemplate();
+AboutLayout AboutBoxLayout();
 
 }  // namespace res

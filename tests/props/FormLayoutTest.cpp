@@ -1,8 +1,8 @@
-// Both forms as a person sees them: every control of the template at its place,
-// in pixels of the form's font, and Tab walking the tab stops in template order.
+// Both forms as a person sees them: every control of the layout at its place,
+// in pixels of the form's font, and Tab walking the tab stops in layout order.
 #include "TestFrame.h"
 
-#include "props/FormTemplates.h"
+#include "props/FormLayouts.h"
 #include "props/FormWindow.h"
 #include "res/DialogUnits.h"
 #include "res/resource.h"
@@ -18,27 +18,78 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <span>
 #include <vector>
 
 namespace {
 
+using K = ControlKind;
+constexpr int N = kNoControlId;
+
+// Every row of both forms written out, in layout order: id, kind, text,
+// x, y, w, h in dialog units, tab stop.
+const ControlRow kSectionRows[] = {
+    {1011, K::Edit, "", 150, 13, 180, 14, true},
+    {1012, K::RichEdit, "", 150, 27, 180, 23, true},
+    {1013, K::CheckBox, "новая строка", 150, 52, 61, 10, true},
+    {1014, K::CheckBox, "табулятор", 150, 62, 50, 10, true},
+    {1000, K::RadioButton, "одного подраздела", 244, 52, 81, 10, true},
+    {1001, K::RadioButton, "всех подразделов", 244, 62, 77, 10, true},
+    {1015, K::Edit, "", 40, 12, 55, 14, true},
+    {1016, K::Edit, "", 40, 27, 55, 14, true},
+    {1017, K::Edit, "", 40, 42, 55, 14, true},
+    {N, K::GroupBox, "Информация:", 0, 0, 100, 75, false},
+    {N, K::GroupBox, "Свойства раздела:", 100, 0, 235, 75, false},
+    {N, K::Label, "Название:", 110, 14, 36, 8, false},
+    {N, K::Label, "Текст:", 123, 30, 23, 8, false},
+    {N, K::Label, "Автор:", 15, 14, 23, 8, false},
+    {N, K::Label, "Организ.:", 5, 30, 34, 8, false},
+    {N, K::Label, "Дата:", 15, 46, 20, 8, false},
+    {1005, K::ResultEdit, "", 45, 75, 290, 14, false},
+    {N, K::Label, "Результат:", 5, 77, 38, 8, false},
+    {N, K::Label, "Выбор:", 215, 57, 25, 8, false},
+    {N, K::Label, "Вставить:", 112, 57, 34, 8, false},
+};
+
+const ControlRow kParameterRows[] = {
+    {1012, K::RichEdit, "", 170, 14, 160, 23, true},
+    {1013, K::CheckBox, "новая строка", 148, 40, 61, 10, true},
+    {1014, K::CheckBox, "табулятор", 148, 50, 50, 10, true},
+    {1000, K::RadioButton, "одного подраздела", 242, 40, 81, 10, true},
+    {1001, K::RadioButton, "всех подразделов", 242, 50, 77, 10, true},
+    {1015, K::Edit, "", 40, 12, 55, 14, true},
+    {1016, K::Edit, "", 40, 27, 55, 14, true},
+    {1017, K::Edit, "", 40, 42, 55, 14, true},
+    {N, K::GroupBox, "Информация:", 0, 0, 100, 70, false},
+    {N, K::GroupBox, "Свойства параметра:", 100, 0, 235, 70, false},
+    {N, K::Label, "Начальный текст:", 105, 15, 62, 8, false},
+    {N, K::Label, "Автор:", 15, 14, 23, 8, false},
+    {N, K::Label, "Организ.:", 5, 30, 34, 8, false},
+    {N, K::Label, "Дата:", 15, 46, 20, 8, false},
+    {1005, K::ResultEdit, "", 45, 70, 290, 14, false},
+    {N, K::Label, "Результат:", 6, 73, 38, 8, false},
+    {N, K::Label, "Выбор:", 213, 45, 25, 8, false},
+    {N, K::Label, "Вставить:", 110, 45, 34, 8, false},
+};
+
 struct FormCase {
     const char* name;
     ItemAddress item;  // selecting it shows the form
-    int templateId;
-    int heightUnits;
+    int layoutId;
+    int widthUnits, heightUnits;
+    std::span<const ControlRow> rows;
     std::vector<int> tabOrder;
     std::vector<QString> labels;
     QString propertiesTitle;
 };
 
 const FormCase kForms[] = {
-    {"Section", 0, IDD_SECTION_FORM, 91,
+    {"Section", 0, 130, 335, 91, kSectionRows,
      {IDC_ITEM_NAME, IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR,
       IDC_ORGANIZATION, IDC_DATE},
      {"Название:", "Текст:", "Автор:", "Организ.:", "Дата:", "Результат:", "Выбор:", "Вставить:"},
      "Свойства раздела:"},
-    {"Parameter", 1, IDD_PARAMETER_FORM, 86,
+    {"Parameter", 1, 131, 335, 86, kParameterRows,
      {IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR, IDC_ORGANIZATION,
       IDC_DATE},
      {"Начальный текст:", "Автор:", "Организ.:", "Дата:", "Результат:", "Выбор:", "Вставить:"},
@@ -72,9 +123,10 @@ QWidget* StaticControl(QWidget* form, ControlKind kind, const QString& text) {
 }
 
 bool HasKind(const QWidget* widget, ControlKind kind) {
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
     switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::ResultEdit: return qobject_cast<const QLineEdit*>(widget);
+    case ControlKind::Edit: return line && !line->isReadOnly();
+    case ControlKind::ResultEdit: return line && line->isReadOnly();
     case ControlKind::RichEdit: return qobject_cast<const QPlainTextEdit*>(widget);
     case ControlKind::CheckBox: return qobject_cast<const QCheckBox*>(widget);
     case ControlKind::RadioButton: return qobject_cast<const QRadioButton*>(widget);
@@ -89,21 +141,23 @@ QString ButtonText(const QWidget* widget) {
     return button ? button->text() : QString();
 }
 
-class FormLayout : public ::testing::TestWithParam<FormCase> {
+// Named apart from the FormLayout the forms are built from.
+class FormLayouts : public ::testing::TestWithParam<FormCase> {
 protected:
     TestFrame frame;
     void SetUp() override { frame.Select(GetParam().item); }
 };
 
-TEST_P(FormLayout, EveryTemplateRowIsAControlAtItsPlace) {
+TEST_P(FormLayouts, EveryLayoutRowIsAControlAtItsPlace) {
     const FormCase& c = GetParam();
-    ASSERT_EQ(frame.m_wndPropertyBar.FormId(), c.templateId);
-    const FormTemplate* form = FindFormTemplate(c.templateId);
-    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(frame.m_wndPropertyBar.FormId(), c.layoutId);
     QWidget* window = FormWindowOf(frame);
     const DialogUnits units = FormUnits();
+    EXPECT_EQ(window->sizeHint(), units.Size(c.widthUnits, c.heightUnits));
+    // One widget per row and nothing besides.
+    EXPECT_EQ(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), qsizetype(c.rows.size()));
 
-    for (const ControlRow& row : form->controls) {
+    for (const ControlRow& row : c.rows) {
         const QString text = QString::fromUtf8(row.text);
         SCOPED_TRACE(row.id != kNoControlId ? QString::number(row.id).toStdString() : text.toStdString());
         QWidget* control = row.id != kNoControlId ? frame.Control(row.id) : StaticControl(window, row.kind, text);
@@ -117,7 +171,7 @@ TEST_P(FormLayout, EveryTemplateRowIsAControlAtItsPlace) {
     }
 }
 
-TEST_P(FormLayout, ShowsTheTextsAndSizesOfItsTemplate) {
+TEST_P(FormLayouts, ShowsTheTextsAndSizesOfItsLayout) {
     const FormCase& c = GetParam();
     QWidget* window = FormWindowOf(frame);
     const DialogUnits units = FormUnits();
@@ -141,10 +195,10 @@ TEST_P(FormLayout, ShowsTheTextsAndSizesOfItsTemplate) {
     auto* result = frame.Edit(IDC_RESULT);
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->isReadOnly());
-    EXPECT_EQ(frame.Control(IDC_ITEM_NAME) != nullptr, c.templateId == IDD_SECTION_FORM);
+    EXPECT_EQ(frame.Control(IDC_ITEM_NAME) != nullptr, c.layoutId == IDD_SECTION_FORM);
 }
 
-TEST_P(FormLayout, TabWalksTheTabStopsInTemplateOrder) {
+TEST_P(FormLayouts, TabWalksTheTabStopsInLayoutOrder) {
     const FormCase& c = GetParam();
     frame.Control(c.tabOrder.front())->setFocus();
     QWidget* window = FormWindowOf(frame);
@@ -169,11 +223,41 @@ TEST_P(FormLayout, TabWalksTheTabStopsInTemplateOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, FormLayout, ::testing::ValuesIn(kForms),
+// What the pane reads and writes through is the very control of each id.
+TEST_P(FormLayouts, TypedControlsAreTheControlsOfTheirIds) {
+    const FormCase& c = GetParam();
+    const auto* form = qobject_cast<const CFormWindow*>(FormWindowOf(frame));
+    ASSERT_NE(form, nullptr);
+    const FormControls& fields = form->Controls();
+    struct Slot { const char* name; const QWidget* widget; int id; };
+    const Slot kept[] = {
+        {"name", fields.name, c.layoutId == 130 ? 1011 : N},
+        {"text", fields.text, 1012},
+        {"newLine", fields.newLine, 1013},
+        {"tab", fields.tab, 1014},
+        {"choiceOne", fields.choiceOne, 1000},
+        {"choiceAll", fields.choiceAll, 1001},
+        {"author", fields.author, 1015},
+        {"organization", fields.organization, 1016},
+        {"date", fields.date, 1017},
+        {"result", fields.result, 1005},
+    };
+    for (const Slot& slot : kept) {
+        SCOPED_TRACE(slot.name);
+        if (slot.id == N) {
+            EXPECT_EQ(slot.widget, nullptr);
+        } else {
+            EXPECT_NE(slot.widget, nullptr);
+            EXPECT_EQ(slot.widget, frame.Control(slot.id));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, FormLayouts, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormLayout, PlacesTheControlsAsTheTemplatesSay) {
-    // A few rows taken straight from the templates, in dialog units.
+TEST(FormLayouts, PlacesTheControlsAsTheLayoutsSay) {
+    // A few rows taken straight from the layouts, in dialog units.
     struct Spot { ItemAddress item; int id; QRect units; };
     const Spot spots[] = {
         {0, IDC_ITEM_NAME, {150, 13, 180, 14}}, {0, IDC_ITEM_TEXT, {150, 27, 180, 23}},
@@ -191,7 +275,7 @@ TEST(FormLayout, PlacesTheControlsAsTheTemplatesSay) {
     }
 }
 
-TEST(FormLayout, GroupBoxesLeaveTheClicksToTheControlsTheyFrame) {
+TEST(FormLayouts, GroupBoxesLeaveTheClicksToTheControlsTheyFrame) {
     TestFrame frame;
     frame.Select(0);
     QWidget* all = frame.Control(IDC_CHOICE_ALL);
@@ -202,8 +286,8 @@ TEST(FormLayout, GroupBoxesLeaveTheClicksToTheControlsTheyFrame) {
 
 }  // namespace
 
-// Every label and button text shows whole in the width its template gives it.
-TEST_P(FormLayout, EveryTextFitsItsControl) {
+// Every label and button text shows whole in the width its layout gives it.
+TEST_P(FormLayouts, EveryTextFitsItsControl) {
     QWidget* window = FormWindowOf(frame);
     for (QLabel* label : window->findChildren<QLabel*>())
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(BothWays, FormSwitch, ::testing::Values(Way::Steps, Way
                              return std::string(info.param == Way::Steps ? "Steps" : "SwitchForm");
                          });
 
-TEST(FormSwitch, CreateRefusesASecondWindowAndUnknownTemplates) {
+TEST(FormSwitch, CreateRefusesASecondWindowAndUnknownLayouts) {
     TestFrame frame;
     EXPECT_FALSE(frame.m_wndPropertyBar.Create(IDD_PARAMETER_FORM, frame.tmpl, &frame));
     EXPECT_EQ(frame.m_wndPropertyBar.FormId(), IDD_SECTION_FORM);

@@ -1,5 +1,5 @@
-// The two property forms as dialog templates: every control with its id, kind,
-// text and rectangle in dialog units, in template order. Template order is the
+// The two property forms as dialog layouts: every control with its id, kind,
+// text and rectangle in dialog units, in layout order. Layout order is the
 // tab order over the controls marked as tab stops.
 #pragma once
 
@@ -25,7 +25,7 @@ struct ControlRow {
     bool tabStop;
 };
 
-struct FormTemplate {
+struct FormLayout {
     int id;
     int width, height;  // dialog units
     std::span<const ControlRow> controls;
@@ -40,4 +40,4 @@ inline constexpr int kFormFontPointSize = 8;
 inline constexpr char kFormFontStandIn[] = "Liberation Sans";
 
 // nullptr for an id that names no form.
-const FormTemplate* FindFormTemplate(int templateId);
+const FormLayout* FindFormLayout(int layoutId);

@@ -1,4 +1,4 @@
-#include "props/FormTemplates.h"
+#include "props/FormLayouts.h"
 
 #include "res/resource.h"
 
@@ -54,15 +54,15 @@ constexpr std::array kParameterControls{
 };
 
 constexpr std::array kForms{
-    FormTemplate{IDD_SECTION_FORM, 335, 91, kSectionControls},
-    FormTemplate{IDD_PARAMETER_FORM, 335, 86, kParameterControls},
+    FormLayout{IDD_SECTION_FORM, 335, 91, kSectionControls},
+    FormLayout{IDD_PARAMETER_FORM, 335, 86, kParameterControls},
 };
 
 }  // namespace
 
-const FormTemplate* FindFormTemplate(int templateId) {
-    for (const FormTemplate& form : kForms) {
-        if (form.id == templateId) return &form;
+const FormLayout* FindFormLayout(int layoutId) {
+    for (const FormLayout& form : kForms) {
+        if (form.id == layoutId) return &form;
     }
     return nullptr;
 }
