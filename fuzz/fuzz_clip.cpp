@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 shifted));
         FUZZ_CHECK(!shifted);
         const TemplateItem& source = node.item;
-        TemplateItem* item = t.ItemAt(placed[i]);
-        FUZZ_CHECK(item != nullptr);
+        FUZZ_CHECK(t.ItemAt(placed[i]) != nullptr);
         FUZZ_CHECK(t.SetItemProperties(placed[i], source.name, source.text, source.choiceOne, source.newLine, source.tab));
     }
     FUZZ_CHECK(t.ListCount() == 1 + parsed->newListCount);

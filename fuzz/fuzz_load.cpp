@@ -1,5 +1,7 @@
 // Any byte string as a template file: loading must end in a well-formed template
-// that saves, reloads identically and survives editing and copying.
+// that saves, reloads identically and survives editing and copying. Then the
+// links are damaged through every write path the template leaves open, and the
+// deletions that follow must stay inside the lists whatever the links say.
 #include "FuzzChecks.h"
 #include "model/ClipBlock.h"
 #include "model/Template.h"
@@ -18,6 +20,63 @@ ItemAddress PickAddress(const Template& t, std::uint32_t seed) {
     const std::size_t count = t.ItemCount(list);
     const std::size_t position = count == 0 ? seed % 3 : (seed >> 16) % (count + 1);  // sometimes one past the end
     return MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(position));
+}
+
+std::uint32_t Next(std::uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+// A childList value of each kind a damaged link may have: any existing list
+// (the item's own, a lower one, one that has a parent already), a missing list,
+// bits above the low 16, a negative value.
+std::int32_t DamagingLink(std::size_t listCount, std::uint32_t pick) {
+    const auto lists = static_cast<std::uint32_t>(listCount);
+    const std::uint32_t small = pick >> 3;
+    switch (pick % 5) {
+    case 0: return lists > 1 ? static_cast<std::int32_t>(1 + small % (lists - 1)) : 0;
+    case 1: return static_cast<std::int32_t>(lists + small % 4);
+    case 2: return 0xFFFF;
+    case 3: return static_cast<std::int32_t>(0x10000u | (small % 4));
+    default: return -1 - static_cast<std::int32_t>(small % 3);
+    }
+}
+
+// The first item whose link names `list`, as the delete command knows its parent.
+bool FindParent(const Template& t, std::size_t list, ItemAddress& address) {
+    for (std::size_t l = 0; l < t.ListCount(); ++l)
+        for (std::size_t i = 0; i < t.ItemCount(l); ++i)
+            if (t.Lists()[l][i].ChildListIndex() == list) {
+                address = MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+                return true;
+            }
+    return false;
+}
+
+// One deletion at a picked place in both templates, a DeleteList followed by
+// the delete command's clearing of the parent's link (sometimes left out when
+// `mayDangle`): the same answers and the same lists, whether a template
+// renumbers through its index or by a pass over every item.
+void DeleteInBoth(Template& t, Template& plain, std::uint32_t& seed, bool mayDangle) {
+    if (Next(seed) % 3 == 0) {
+        const auto list = static_cast<std::uint16_t>(Next(seed) % (t.ListCount() + 1));
+        const bool valid = list < t.ListCount();
+        ItemAddress parent = 0;
+        const bool hasParent = list != 0 && FindParent(plain, list, parent);
+        FUZZ_CHECK(t.DeleteList(list) == valid);
+        FUZZ_CHECK(plain.DeleteList(list) == valid);
+        if (hasParent && (!mayDangle || Next(seed) % 4 != 0)) {
+            const bool exists = plain.ItemAt(parent) != nullptr;
+            FUZZ_CHECK(t.ClearChildLink(parent) == exists);
+            FUZZ_CHECK(plain.ClearChildLink(parent) == exists);
+        }
+    } else {
+        const ItemAddress gone = PickAddress(t, Next(seed));
+        const bool exists = t.ItemAt(gone) != nullptr;
+        FUZZ_CHECK(t.DeleteItem(gone) == exists);
+        FUZZ_CHECK(plain.DeleteItem(gone) == exists);
+    }
+    FUZZ_CHECK(t == plain);
 }
 
 }  // namespace
@@ -61,13 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // A copy that handed out its lists never trusts an index: every edit below
+    // must leave both templates alike.
+    Template plain = t;
+    plain.MutableLists();
+
     std::uint32_t seed = static_cast<std::uint32_t>(size) * 2654435761u;
     for (std::size_t i = 0; i < size && i < 8; ++i) seed = seed * 31 + data[i];
     for (int step = 0; step < 4; ++step) {
-        seed = seed * 1103515245u + 12345u;
         ItemAddress created = 0;
         bool shifted = false;
-        const ItemAddress at = PickAddress(t, seed);
+        const ItemAddress at = PickAddress(t, Next(seed));
         const bool asChild = (seed & 1) != 0;
         const TemplateItem* target = t.ItemAt(at);
         bool possible = target != nullptr;
@@ -77,17 +140,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        : child == 0            ? t.ListCount() < MaxListCount
                                                : t.ItemCount(child) < MaxItemsPerList;
         }
-        FUZZ_CHECK(t.InsertItem(at, asChild, static_cast<std::uint8_t>(seed >> 8), created, shifted) == possible);
-        if (possible) FUZZ_CHECK(t.ItemAt(created) != nullptr);
+        const auto kind = static_cast<std::uint8_t>(seed >> 8);
+        FUZZ_CHECK(t.InsertItem(at, asChild, kind, created, shifted) == possible);
+        ItemAddress plainCreated = 0;
+        FUZZ_CHECK(plain.InsertItem(at, asChild, kind, plainCreated, shifted) == possible);
+        if (possible) FUZZ_CHECK(t.ItemAt(created) != nullptr && created == plainCreated);
 
-        seed = seed * 1103515245u + 12345u;
-        const ItemAddress gone = PickAddress(t, seed);
-        const bool exists = t.ItemAt(gone) != nullptr;
-        FUZZ_CHECK(t.DeleteItem(gone) == exists);
+        DeleteInBoth(t, plain, seed, false);
         FUZZ_CHECK(fuzzcheck::IsWellFormed(t));
     }
-    if (t.ListCount() > 1) {
-        FUZZ_CHECK(t.DeleteList(static_cast<std::uint16_t>(1 + seed % (t.ListCount() - 1))));
+
+    // Damage through every write path that is left: a cleared link and a new
+    // kind through the named setters, any link value through lists handed out
+    // once and written long after, between further deletions.
+    std::vector<ItemList>* handedOut = nullptr;
+    for (int step = 0; step < 6 && t.ListCount() > 0; ++step) {
+        const ItemAddress at = PickAddress(t, Next(seed));
+        const bool exists = t.ItemAt(at) != nullptr;
+        switch (Next(seed) % 4) {
+        case 0:
+            FUZZ_CHECK(t.ClearChildLink(at) == exists);
+            FUZZ_CHECK(plain.ClearChildLink(at) == exists);
+            break;
+        case 1: {
+            const auto kind = static_cast<std::uint8_t>(Next(seed));
+            FUZZ_CHECK(t.SetItemKind(at, kind) == exists);
+            FUZZ_CHECK(plain.SetItemKind(at, kind) == exists);
+            break;
+        }
+        case 2:
+            if (handedOut == nullptr) handedOut = &t.MutableLists();
+            [[fallthrough]];
+        default:
+            if (handedOut != nullptr && exists) {
+                const std::int32_t link = DamagingLink(t.ListCount(), Next(seed));
+                (*handedOut)[AddressList(at)][AddressPosition(at)].childList = link;
+                plain.MutableLists()[AddressList(at)][AddressPosition(at)].childList = link;
+            }
+            break;
+        }
+        FUZZ_CHECK(t == plain);
+        DeleteInBoth(t, plain, seed, true);
+    }
+
+    // Lists kept across a Load and written after it: the contract of
+    // MutableLists forbids it and the lists may then come out wrong, but no
+    // deletion may leave them.
+    std::vector<ItemList>& kept = t.MutableLists();
+    t.LoadFromBytes(input);
+    for (int step = 0; step < 4 && t.ListCount() > 0; ++step) {
+        const ItemAddress at = PickAddress(t, Next(seed));
+        if (t.ItemAt(at) != nullptr)
+            kept[AddressList(at)][AddressPosition(at)].childList = DamagingLink(t.ListCount(), Next(seed));
+        const ItemAddress gone = PickAddress(t, Next(seed));
+        const bool exists = t.ItemAt(gone) != nullptr;
+        FUZZ_CHECK(t.DeleteItem(gone) == exists);
+        if (Next(seed) % 2 == 0 && t.ListCount() > 1)
+            FUZZ_CHECK(t.DeleteList(static_cast<std::uint16_t>(1 + Next(seed) % (t.ListCount() - 1))));
     }
     return 0;
 }

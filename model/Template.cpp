@@ -32,6 +32,14 @@ std::vector<bool> CollectSubtreeLists(const std::vector<ItemList>& lists, std::s
     return removed;
 }
 
+// True when no list below `list` is marked. Sound links only ever lead upwards,
+// so the indexed removals, which rely on that, check it first.
+bool NoneRemovedBelow(const std::vector<bool>& removed, std::size_t list) {
+    for (std::size_t i = 0; i < list; ++i)
+        if (removed[i]) return false;
+    return true;
+}
+
 // Removes the marked lists in one compaction and shifts every remaining link by
 // the number of removed lists below it. Applying the removals one list at a time
 // and decrementing every link greater than the removed index gives exactly this
@@ -72,10 +80,6 @@ std::size_t Template::ItemCount(std::size_t list) const {
     return list < m_lists.size() ? m_lists[list].size() : 0;
 }
 
-TemplateItem* Template::ItemAt(ItemAddress address) {
-    return const_cast<TemplateItem*>(std::as_const(*this).ItemAt(address));
-}
-
 const TemplateItem* Template::ItemAt(ItemAddress address) const {
     const std::size_t list = AddressList(address);
     const std::size_t position = AddressPosition(address);
@@ -83,29 +87,26 @@ const TemplateItem* Template::ItemAt(ItemAddress address) const {
     return &m_lists[list][position];
 }
 
-// The index is trusted only after a cheap check of every entry: an entry whose
-// item no longer names its list means that somebody rewrote links directly, and
-// then one scan over the items finds out afresh whether the links are sound.
+TemplateItem* Template::MutableItemAt(ItemAddress address) {
+    return const_cast<TemplateItem*>(std::as_const(*this).ItemAt(address));
+}
+
+// Every write to a link goes through this class, except those through
+// MutableLists, so the index stays right by itself: it needs no check of its
+// entries, only a scan after an operation that could not keep it (a damaged
+// template, a parent left naming a removed list), and no trust at all once the
+// lists were handed out.
 bool Template::LinkIndexReady() {
     LinkIndex& index = m_linkIndex;
-    if (index.known && index.danglingPending) {
-        const TemplateItem* parent = ItemAt(index.dangling);
-        index.known = parent != nullptr && parent->childList == 0;
+    if (index.listsHandedOut) return false;
+    if (index.danglingPending) {
+        // DeleteList's caller did not clear the parent's link: it names a list
+        // that is gone or another one, which only a scan sorts out.
+        index.known = false;
         index.danglingPending = false;
     }
-    if (index.known && index.parentOf.size() == m_lists.size()) {
-        for (std::size_t c = 1; c < m_lists.size(); ++c) {
-            const ItemAddress parent = index.parentOf[c];
-            const TemplateItem* item = ItemAt(parent);
-            if (item == nullptr || AddressList(parent) >= c || item->childList != static_cast<std::int32_t>(c)) {
-                index.known = false;
-                break;
-            }
-        }
-        if (index.known) return true;
-    }
-    RebuildLinkIndex();
-    return index.known;
+    if (!index.known) RebuildLinkIndex();
+    return index.known && index.parentOf.size() == m_lists.size();
 }
 
 void Template::RebuildLinkIndex() {
@@ -153,7 +154,8 @@ void Template::RemoveListsIndexed(const std::vector<bool>& removed) {
             m_lists[kept] = std::move(m_lists[i]);
             const ItemAddress parent = parentOf[i];
             const std::uint32_t parentList = AddressList(parent);
-            parentOf[kept] = MakeAddress(parentList - removedBelow[parentList], AddressPosition(parent));
+            const std::uint32_t shift = parentList < removedBelow.size() ? removedBelow[parentList] : 0;
+            parentOf[kept] = MakeAddress(parentList - shift, AddressPosition(parent));
             if (firstMoved == m_lists.size()) firstMoved = kept;
         }
         ++kept;
@@ -161,7 +163,7 @@ void Template::RemoveListsIndexed(const std::vector<bool>& removed) {
     m_lists.resize(kept);
     parentOf.resize(kept);
     for (std::size_t c = firstMoved; c < kept; ++c) {
-        if (TemplateItem* parent = ItemAt(parentOf[c])) parent->childList = static_cast<std::int32_t>(c);
+        if (TemplateItem* parent = MutableItemAt(parentOf[c])) parent->childList = static_cast<std::int32_t>(c);
     }
 }
 
@@ -173,7 +175,10 @@ bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
 
     // An item still naming a list that DeleteList removed may move with its
     // siblings here; the index is rebuilt later rather than trusted.
-    if (m_linkIndex.danglingPending) m_linkIndex.known = false;
+    if (m_linkIndex.danglingPending) {
+        m_linkIndex.known = false;
+        m_linkIndex.danglingPending = false;
+    }
 
     TemplateItem fresh;
     fresh.kind = kind;
@@ -222,15 +227,21 @@ bool Template::DeleteItem(ItemAddress address) {
     if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
 
     const std::size_t child = m_lists[list][position].ChildListIndex();
-    if (LinkIndexReady()) {
-        if (child != 0) RemoveListsIndexed(CollectSubtreeLists(m_lists, child, list));
+    const bool hasSubtree = child != 0 && child < m_lists.size() && child != list;
+    const std::vector<bool> removed = hasSubtree ? CollectSubtreeLists(m_lists, child, list) : std::vector<bool>();
+    // Sound links lead only upwards, and the subtree's lists lie above `list`;
+    // anything else is left to the pass over every item.
+    const bool indexed = LinkIndexReady() && (child == 0 || (hasSubtree && child > list &&
+                                                             NoneRemovedBelow(removed, list)));
+    if (indexed) {
+        if (hasSubtree) RemoveListsIndexed(removed);
         ItemList& items = m_lists[list];
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
         ReparentShifted(list, position);
         return true;
     }
-    if (child != 0 && child < m_lists.size() && child != list) {
-        const std::vector<bool> removed = CollectSubtreeLists(m_lists, child, list);
+    m_linkIndex.known = false;
+    if (hasSubtree) {
         // In a sound template every removed list lies above `list`; a damaged one
         // may link downwards, and then the item's list moves down with the rest.
         std::size_t removedBelowList = 0;
@@ -245,28 +256,52 @@ bool Template::DeleteItem(ItemAddress address) {
 
 bool Template::DeleteList(std::uint16_t list) {
     if (list >= m_lists.size()) return false;
-    if (list != 0 && LinkIndexReady()) {
+    const std::vector<bool> removed = CollectSubtreeLists(m_lists, list, m_lists.size());
+    if (list != 0 && LinkIndexReady() && NoneRemovedBelow(removed, list)) {
         const ItemAddress parent = m_linkIndex.parentOf[list];
-        RemoveListsIndexed(CollectSubtreeLists(m_lists, list, m_lists.size()));
+        RemoveListsIndexed(removed);
         // The parent keeps naming the removed list until its caller clears it.
         m_linkIndex.danglingPending = true;
         m_linkIndex.dangling = parent;
         return true;
     }
-    RemoveLists(m_lists, CollectSubtreeLists(m_lists, list, m_lists.size()));
+    RemoveLists(m_lists, removed);
     m_linkIndex.known = false;
     return true;
 }
 
 bool Template::SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
                                  std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab) {
-    TemplateItem* item = ItemAt(address);
+    TemplateItem* item = MutableItemAt(address);
     if (item == nullptr) return false;
     item->name = name;
     item->text = text;
     item->choiceOne = choiceOne;
     item->newLine = newLine;
     item->tab = tab;
+    return true;
+}
+
+bool Template::SetItemKind(ItemAddress address, std::uint8_t kind) {
+    TemplateItem* item = MutableItemAt(address);
+    if (item == nullptr) return false;
+    item->kind = kind;
+    return true;
+}
+
+bool Template::ClearChildLink(ItemAddress address) {
+    TemplateItem* item = MutableItemAt(address);
+    if (item == nullptr) return false;
+    LinkIndex& index = m_linkIndex;
+    if (index.danglingPending && index.dangling == address) {
+        // The delete command's follow-up: the link named the list DeleteList
+        // just removed, and without it the links are sound again.
+        index.danglingPending = false;
+    } else if (item->childList != 0) {
+        // The list it named has no parent any more.
+        index.known = false;
+    }
+    item->childList = 0;
     return true;
 }
 

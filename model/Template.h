@@ -74,7 +74,8 @@ public:
     // Number of items in `list`; 0 for a list that does not exist.
     std::size_t ItemCount(std::size_t list) const;
     // The item at `address`, or nullptr when the list or the position does not exist.
-    TemplateItem* ItemAt(ItemAddress address);
+    // Read-only: items change only through the operations below, which keep the
+    // deletions' index of list parents right.
     const TemplateItem* ItemAt(ItemAddress address) const;
 
     // Creates one default item of `kind` as the next sibling of, or as the last child
@@ -91,6 +92,12 @@ public:
     // Assigns the five editable fields; false when the address is invalid.
     bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
                            std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab);
+    // Sets the item's kind byte (no editing command changes a kind; tools and
+    // tests give items any byte). False when the address is invalid.
+    bool SetItemKind(ItemAddress address, std::uint8_t kind);
+    // Sets the item's childList to 0: what the delete command does to a parent
+    // after DeleteList removed its emptied child list. False when the address is invalid.
+    bool ClearChildLink(ItemAddress address);
     void ClearLists() {
         m_lists.clear();
         m_linkIndex = {};
@@ -100,8 +107,14 @@ public:
 
     // Direct access for the file and clipboard formats, tests and tools.
     const std::vector<ItemList>& Lists() const { return m_lists; }
+    // Writes through these lists bypass the operations above and may come at any
+    // later time, so from this call on the deletions no longer trust their index
+    // and renumber by a pass over every item, until ClearLists, a Load or an
+    // assignment starts the template afresh. A reference kept from here must not
+    // be written through after any of those.
     std::vector<ItemList>& MutableLists() {
         m_linkIndex.known = false;
+        m_linkIndex.listsHandedOut = true;
         return m_lists;
     }
 
@@ -121,18 +134,23 @@ public:
 
 private:
     // Who names each list, so that a deletion renumbers the links of the lists
-    // that moved instead of visiting every item of the template. Kept only while
-    // the links are sound (every list but 0 named by exactly one item of a lower
-    // list); checked before use, since callers may write childList through ItemAt.
+    // that moved instead of visiting every item of the template. Trusted only while
+    // the links are known sound (every list but 0 named by exactly one item of a
+    // lower list, nothing else naming any list) and every write since went through
+    // the operations of this class.
     struct LinkIndex {
         std::vector<ItemAddress> parentOf;  // parentOf[c]: the item naming list c
         bool known = false;
+        // MutableLists was called: raw writes may follow at any time, so no scan
+        // makes the links trusted again; only a template started afresh is.
+        bool listsHandedOut = false;
         // DeleteList leaves the parent of the removed list naming it until the
         // caller clears the link; until then that item is no parent of anything.
         bool danglingPending = false;
         ItemAddress dangling = 0;
     };
 
+    TemplateItem* MutableItemAt(ItemAddress address);
     bool LinkIndexReady();
     void RebuildLinkIndex();
     void RemoveListsIndexed(const std::vector<bool>& removed);

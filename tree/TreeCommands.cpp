@@ -64,7 +64,7 @@ bool CTemplateTree::DeleteSelected() {
         // leaves the parent where its item data say.
         const ItemAddress parentAddress = GetItemData(parent);
         m_tmpl.DeleteList(list);
-        if (TemplateItem* parentItem = m_tmpl.ItemAt(parentAddress)) parentItem->childList = 0;
+        m_tmpl.ClearChildLink(parentAddress);
         if (removedLists) removedLists->push_back(list);
         rebuild = true;
     }
@@ -162,12 +162,8 @@ HTREEITEM CTemplateTree::InsertCopiedItem(const TemplateItem& source, HTREEITEM 
     // stops there instead of creating one list too many.
     if (!m_tmpl.InsertItem(GetItemData(target), asChild, kind, newAddress, siblingsShifted)) return {};
 
-    TemplateItem& copy = *m_tmpl.ItemAt(newAddress);
-    copy.name = source.name;
-    copy.text = source.text;
-    copy.choiceOne = source.choiceOne;
-    copy.newLine = source.newLine;
-    copy.tab = source.tab;
+    // The kind went in with InsertItem; these five replace the new item's defaults.
+    m_tmpl.SetItemProperties(newAddress, source.name, source.text, source.choiceOne, source.newLine, source.tab);
 
     // From the source's kind, not the model's: a kind byte of 2 shows the section
     // pictures until the next rebuild. The label reads the same either way, since

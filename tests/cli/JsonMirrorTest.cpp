@@ -104,8 +104,8 @@ Template WithCyrillicLines() {
     ItemAddress added = 0;
     bool shifted = false;
     tmpl.InsertItem(0, false, Parameter, added, shifted);
-    tmpl.ItemAt(1)->text = W("Строка 1\r\nСтрока 2 — №5\r\n");
-    tmpl.ItemAt(0)->name = W("Ёлка ёж ЯЮЭЪ ъэюя");
+    tmpl.MutableLists()[0][1].text = W("Строка 1\r\nСтрока 2 — №5\r\n");
+    tmpl.MutableLists()[0][0].name = W("Ёлка ёж ЯЮЭЪ ъэюя");
     return tmpl;
 }
 
@@ -121,7 +121,7 @@ Template WithSeveralLevels() {
     tmpl.InsertItem(b, false, Parameter, c, shifted);
     tmpl.InsertItem(a, true, Section, c, shifted);
     tmpl.MutableLists().emplace_back();
-    tmpl.ItemAt(c)->childList = static_cast<std::int32_t>(tmpl.ListCount() - 1);
+    tmpl.MutableLists()[AddressList(c)][AddressPosition(c)].childList = static_cast<std::int32_t>(tmpl.ListCount() - 1);
     return tmpl;
 }
 

@@ -125,7 +125,7 @@ TEST_F(TransferTest, PastingTwiceGivesTwoIndependentCopies) {
     EXPECT_NE(second.childList, first.childList);
     EXPECT_EQ(Shape(tmpl, MakeAddress(0, 1)), Shape(tmpl, MakeAddress(0, 2)));
     // Editing one copy's child leaves the other alone.
-    tmpl.ItemAt(MakeAddress(second.ChildListIndex(), 0))->text = "changed";
+    tmpl.MutableLists()[second.ChildListIndex()][0].text = "changed";
     EXPECT_EQ(tmpl.ItemAt(MakeAddress(first.ChildListIndex(), 0))->text, kNewParameterText);
     ExpectMirrorsTemplate();
 }
@@ -136,7 +136,7 @@ TEST_F(TransferTest, ACopiedSubtreePastesBackFieldForFieldWithListsInWalkOrder) 
     Template source = treetest::Build(
         {S("top", {S("x", {P("x1"), S("x2", {P("deep")})}), odd, S("y", {P("y1")})}, "result ")});
     // Bytes of every value, NUL included, and flags other than 0 and 1 survive.
-    TemplateItem& x1 = *source.ItemAt(MakeAddress(2, 0));
+    TemplateItem& x1 = source.MutableLists()[2][0];
     x1.text = std::string("\0\xff\x01 a", 5);
     x1.newLine = 1;
     x1.tab = 9;

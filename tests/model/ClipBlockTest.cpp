@@ -26,7 +26,7 @@ Template WithChildParameter() { return worked::SectionWithChildParameter(); }
 Template LeafOfSize(std::size_t size) {
     Template t;
     t.AddInitialSection();
-    t.ItemAt(0)->name.assign(size - 12, 'n');
+    t.SetItemProperties(0, ByteString(size - 12, 'n'), "", 1, 0, 0);
     return t;
 }
 
@@ -51,6 +51,28 @@ TEST(ClipBlock, WorkedExamplesByteForByte) {
               std::vector<std::uint8_t>(kExample2.begin() + 26, kExample2.end()));
 }
 
+// The four flag bytes of a record in their places: kind, choiceOne, newLine,
+// tab. Parent and child set newLine and tab the other way round, so that
+// exchanging any two of them shows.
+TEST(ClipBlock, FlagBytesOfARecordInOrder) {
+    Template t;
+    t.MutableLists() = {{TemplateItem{1, "s", "", Section, 0, 1, 0}}, {TemplateItem{0, "", "p", Parameter, 1, 0, 1}}};
+    const std::vector<std::uint8_t> data = Bytes({
+        1, 0, 0, 0, 1, 0, 1, 0,      // has children; section, choiceOne 0, newLine 1, tab 0
+        1, 0, 's', 0, 0,             // name "s", empty text
+        1, 0,                        // a list block of one item
+        0, 0, 0, 0, 0, 1, 0, 1,      // no children; parameter, choiceOne 1, newLine 0, tab 1
+        0, 0, 1, 0, 'p'});           // empty name, text "p"
+    std::vector<std::uint8_t> block;
+    ASSERT_TRUE(WriteClipBlock(t, 0, block));
+    EXPECT_EQ(block, Padded(data));
+    const auto parsed = ParseClipBlock(data);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->nodes.size(), 2u);
+    EXPECT_EQ(parsed->nodes[0].item, t.Lists()[0][0]);
+    EXPECT_EQ(parsed->nodes[1].item, t.Lists()[1][0]);
+}
+
 TEST(ClipBlock, BlockSizeIsTheSmallestWholeKibibyte) {
     const std::pair<std::size_t, std::size_t> cases[] = {{12, 1024}, {1023, 1024}, {1024, 1024}, {1025, 2048}, {5000, 5120}};
     for (const auto& [data, expected] : cases) {
@@ -67,7 +89,8 @@ TEST(ClipBlock, BlockSizeIsTheSmallestWholeKibibyte) {
 
 TEST(ClipBlock, WhatDoesNotFit16BitsIsNotWritten) {
     Template t = WithChildParameter();
-    t.ItemAt(MakeAddress(1, 0))->text.assign(65536, 'x');
+    const TemplateItem child = *t.ItemAt(MakeAddress(1, 0));
+    t.SetItemProperties(MakeAddress(1, 0), child.name, ByteString(65536, 'x'), child.choiceOne, child.newLine, child.tab);
     std::vector<std::uint8_t> block;
     EXPECT_FALSE(WriteClipBlock(t, 0, block));
     EXPECT_EQ(ClipDataSize(t, 0), 0u);
@@ -143,10 +166,9 @@ TEST(ClipBlock, RoundTripsRandomSubtrees) {
             const ItemAddress target = node.parent == ClipNode::npos ? 0 : placed[node.parent];
             ASSERT_TRUE(pasted.InsertItem(target, node.parent != ClipNode::npos, node.item.kind == 1 ? 1 : 0,
                                           placed[i], shifted));
-            TemplateItem* item = pasted.ItemAt(placed[i]);
-            const std::int32_t childList = item->childList;
-            *item = node.item;
-            item->childList = childList;
+            const TemplateItem& source = node.item;
+            pasted.SetItemProperties(placed[i], source.name, source.text, source.choiceOne, source.newLine, source.tab);
+            pasted.SetItemKind(placed[i], source.kind);
         }
         EXPECT_EQ(pasted.ListCount(), 1 + parsed->newListCount);
         std::vector<std::uint8_t> again;

@@ -92,7 +92,7 @@ Template RandomTemplate(std::mt19937& rng, std::size_t operations) {
         if (!t.InsertItem(at, asChild, kind, created, shifted)) continue;
         t.SetItemProperties(created, RandomBytes(rng), RandomBytes(rng), static_cast<std::uint8_t>(byte(rng) % 3),
                             static_cast<std::uint8_t>(byte(rng) % 3), static_cast<std::uint8_t>(byte(rng)));
-        if (rng() % 5 == 0) t.ItemAt(created)->kind = static_cast<std::uint8_t>(byte(rng));
+        if (rng() % 5 == 0) t.SetItemKind(created, static_cast<std::uint8_t>(byte(rng)));
     }
     return t;
 }

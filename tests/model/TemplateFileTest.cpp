@@ -39,6 +39,27 @@ TEST(TemplateBytes, WorkedExamplesByteForByte) {
     EXPECT_EQ(loaded, Example2());
 }
 
+// The four flag bytes of an item record in their places: kind, choiceOne,
+// newLine, tab. The two items set newLine and tab the other way round, so that
+// exchanging any two of them shows.
+TEST(TemplateBytes, FlagBytesOfAnItemRecordInOrder) {
+    Template t;
+    t.MutableLists() = {{TemplateItem{0, "n", "", Section, 0, 1, 0}, TemplateItem{0, "", "t", Parameter, 1, 0, 1}}};
+    const std::vector<std::uint8_t> bytes = Bytes({
+        0xD0, 0, 0, 0, 0, 0, 0,      // signature, three empty strings
+        1, 0, 2, 0,                  // one list of two items
+        0, 0, 0, 0, 1, 0, 1, 0,      // no children; section, choiceOne 0, newLine 1, tab 0
+        1, 0, 'n', 0, 0,             // name "n", empty text
+        0, 0, 0, 0, 0, 1, 0, 1,      // no children; parameter, choiceOne 1, newLine 0, tab 1
+        0, 0, 1, 0, 't'});           // empty name, text "t"
+    EXPECT_EQ(SaveBytes(t), bytes);
+    Template loaded;
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes));
+    ASSERT_EQ(loaded.ItemCount(0), 2u);
+    EXPECT_EQ(*loaded.ItemAt(0), t.Lists()[0][0]);
+    EXPECT_EQ(*loaded.ItemAt(1), t.Lists()[0][1]);
+}
+
 TEST(TemplateBytes, UnusualValuesSurviveLoadAndSave) {
     Template t;
     t.author = std::string("\0a\0", 3);

@@ -46,7 +46,7 @@ TEST(TemplateOps, SiblingInsertionShiftsOnlyWhenSomethingFollows) {
     EXPECT_EQ(first.kind, Parameter);
     EXPECT_EQ(first.choiceOne, 1);
 
-    t.ItemAt(1)->text = "first";
+    ASSERT_TRUE(t.SetItemProperties(1, "", "first", 1, 0, 0));
     ASSERT_TRUE(t.InsertItem(0, false, Parameter, created, shifted));
     EXPECT_EQ(created, 1u);
     EXPECT_TRUE(shifted);
@@ -177,4 +177,34 @@ TEST(TemplateOps, ChildInsertionThroughADanglingLinkIsRefused) {
     bool shifted = false;
     EXPECT_FALSE(t.InsertItem(0, true, Section, created, shifted));
     EXPECT_EQ(t, before);
+}
+
+// The sibling insertion only ever sets `siblingsShifted`, and only when items
+// followed; the child insertion never touches it. Callers clear it beforehand.
+TEST(TemplateOps, InsertionOnlyEverSetsSiblingsShifted) {
+    struct Case {
+        const char* what;
+        ItemAddress at;
+        bool asChild;
+        bool before;
+        bool after;
+    };
+    // 0: A->1 B    1: A1
+    const Case cases[] = {
+        {"sibling after the last item, flag already set", MakeAddress(0, 1), false, true, true},
+        {"sibling after the last item, flag clear", MakeAddress(0, 1), false, false, false},
+        {"sibling before B, flag clear", MakeAddress(0, 0), false, false, true},
+        {"child into an existing list, flag set", MakeAddress(0, 0), true, true, true},
+        {"child into an existing list, flag clear", MakeAddress(0, 0), true, false, false},
+        {"child into a new list, flag set", MakeAddress(0, 1), true, true, true},
+        {"child into a new list, flag clear", MakeAddress(1, 0), true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Template t = FromLinks({{1, 0}, {0}});
+        ItemAddress created = 0;
+        bool shifted = c.before;
+        ASSERT_TRUE(t.InsertItem(c.at, c.asChild, Parameter, created, shifted));
+        EXPECT_EQ(shifted, c.after);
+    }
 }

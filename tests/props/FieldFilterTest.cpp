@@ -57,7 +57,7 @@ QString Shown(const TestFrame& frame, int id) {
 
 // Puts `value` into the model and shows it, as selecting or opening a file would.
 void Load(TestFrame& frame, int id, const ByteString& value) {
-    TemplateItem* item = frame.tmpl.ItemAt(frame.selected);
+    TemplateItem* item = &frame.tmpl.MutableLists()[AddressList(frame.selected)][AddressPosition(frame.selected)];
     switch (id) {
     case IDC_ITEM_NAME: item->name = value; break;
     case IDC_ITEM_TEXT: item->text = value; break;
