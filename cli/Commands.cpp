@@ -2,14 +2,18 @@
 
 #include "FileBytes.h"
 #include "ImportedTreeCheck.h"
+#include "JsonImport.h"
 #include "JsonMirror.h"
 #include "Listing.h"
+#include "OutputTarget.h"
 #include "ToolMessages.h"
 #include "model/SafeFileWrite.h"
 #include "model/Template.h"
 #include "model/TemplateWalk.h"
 
 #include <array>
+#include <exception>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -52,17 +56,19 @@ struct LoadedFile {
     std::size_t fileSize = 0;
 };
 
+constexpr std::uint8_t kTemplateSignature = 0xD0;
+
 // False (message written) when the file cannot be read or is cut short: no
 // command works on a part of a template.
 bool LoadFile(const std::string& path, LoadedFile& file, Messages& messages) {
     std::string error;
-    const auto bytes = ReadInputFile(path, error);
-    if (!bytes) {
+    FileContent content;
+    if (!ReadInputFile(path, content, error, kTemplateSignature)) {
         messages.Fail(error);
         return false;
     }
-    file.fileSize = bytes->size();
-    if (file.tmpl.LoadFromBytes(*bytes, &file.report)) return true;
+    file.fileSize = content.size;
+    if (file.tmpl.LoadFromBytes(content.Bytes(), &file.report)) return true;
     file.report.error.path = path;
     messages.Fail(ReadFailureMessage(file.report.error));
     return false;
@@ -72,7 +78,12 @@ bool LoadFile(const std::string& path, LoadedFile& file, Messages& messages) {
 // but say what was changed: the output then differs from the file.
 void WarnAboutRepairs(const std::string& path, const LoadedFile& file, Messages& messages) {
     for (const LinkRepair& repair : file.report.repairs)
-        messages.Warn(Quoted(path) + ": damaged structure, repaired on reading: " + RepairText(repair));
+        messages.Warn(InputName(path) + ": damaged structure, repaired on reading: " + RepairText(repair));
+}
+
+bool WriteToStream(std::ostream& out, std::span<const std::uint8_t> bytes) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out.good();
 }
 
 int Dump(const Args& args, std::ostream& out, Messages& messages) {
@@ -86,32 +97,46 @@ int Dump(const Args& args, std::ostream& out, Messages& messages) {
 int ExportJson(const Args& args, std::ostream& out, Messages& messages) {
     LoadedFile file;
     if (!LoadFile(args[0], file, messages)) return kExitFailure;
-    WarnAboutRepairs(args[0], file, messages);
-    const std::string text = JsonText(TemplateToJson(file.tmpl));
-    if (args.size() == 1) {
-        out << text;
-        return kExitOk;
-    }
+    OutputTarget target;
     FileError error;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!WriteFileReplacing(args[1], std::span(data, text.size()), &error))
+    if (!ResolveOutput(args.size() > 1 ? args[1] : "-", args[0], target, error))
         return messages.Fail(WriteFailureMessage(error));
+    WarnAboutRepairs(args[0], file, messages);
+    // The text goes out as it is made, never held whole.
+    if (target.standardOutput) {
+        WriteTemplateJson(file.tmpl, [&out](std::span<const std::uint8_t> piece) { return WriteToStream(out, piece); });
+        return kExitOk;  // main() reports a failed standard output
+    }
+    const auto produce = [&file](const ContentWriter& write) { return WriteTemplateJson(file.tmpl, write); };
+    if (!WriteFileReplacing(target.path, produce, &error)) return messages.Fail(WriteFailureMessage(error));
     return kExitOk;
 }
 
-int ImportJson(const Args& args, std::ostream&, Messages& messages) {
+int ImportJson(const Args& args, std::ostream& out, Messages& messages) {
     const std::string& jsonPath = args[0];
     std::string error;
-    const auto bytes = ReadInputFile(jsonPath, error);
-    if (!bytes) return messages.Fail(error);
-    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    const auto json = ParseJsonText(text, error);
-    if (!json) return messages.Fail(Quoted(jsonPath) + ": " + error);
+    PiecewiseInput input;
+    if (!input.Open(jsonPath, error)) return messages.Fail(error);
+    OutputTarget target;
+    FileError writeError;
+    if (!ResolveOutput(args[1], jsonPath, target, writeError)) return messages.Fail(WriteFailureMessage(writeError));
+
+    // The text streams through the import, which keeps only the template.
     Template tmpl;
-    if (!TemplateFromJson(*json, tmpl, error) || !CheckImportedTree(tmpl, error))
-        return messages.Fail(Quoted(jsonPath) + ": " + error);
-    FileError saveError;
-    if (!tmpl.Save(args[1], &saveError)) return messages.Fail(WriteFailureMessage(saveError));
+    const bool imported = TemplateFromJsonPieces([&input] { return input.Next(); }, tmpl, error);
+    if (input.Failed()) return messages.Fail(input.Error());
+    if (!imported || !CheckImportedTree(tmpl, error)) return messages.Fail(InputName(jsonPath) + ": " + error);
+
+    if (target.standardOutput) {
+        std::vector<std::uint8_t> bytes;
+        if (!tmpl.SaveToBytes(bytes, &writeError)) {
+            writeError.path = target.path;
+            return messages.Fail(WriteFailureMessage(writeError));
+        }
+        WriteToStream(out, bytes);
+        return kExitOk;
+    }
+    if (!tmpl.Save(target.path, &writeError)) return messages.Fail(WriteFailureMessage(writeError));
     return kExitOk;
 }
 
@@ -121,7 +146,7 @@ int Check(const Args& args, std::ostream& out, Messages& messages) {
     if (!LoadFile(path, file, messages)) return kExitFailure;
     if (file.report.Repaired()) {
         for (const LinkRepair& repair : file.report.repairs)
-            messages.Fail(Quoted(path) + ": damaged structure, opening repairs it: " + RepairText(repair));
+            messages.Fail(InputName(path) + ": damaged structure, opening repairs it: " + RepairText(repair));
         return kExitFailure;
     }
     const TemplateStats stats = ComputeStats(file.tmpl);
@@ -168,6 +193,10 @@ std::string UsageText() {
            "  export-json FILE [OUT]  write the template as JSON to OUT, or to standard output\n"
            "  import-json JSON OUT    write the template that JSON describes to OUT\n"
            "                          (JSON '-' reads standard input)\n"
+           "\n"
+           "OUT '-' is standard output. An OUT is replaced safely (the old file stays\n"
+           "whole if anything fails); one that is the input file itself, or a FIFO or a\n"
+           "device other than standard output, is refused.\n"
            "  check FILE              summarise a sound template; fail for a file that is\n"
            "                          unreadable, cut short or structurally damaged\n"
            "\n"
@@ -205,7 +234,15 @@ int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& 
     if (commandArgs.size() < command->minArgs || commandArgs.size() > command->maxArgs)
         return messages.UsageError(std::string(command->name) + " expects " + std::string(command->arguments) +
                                    ", got " + Counted(commandArgs.size(), "argument", "arguments"));
-    return command->run(commandArgs, out, messages);
+    // Whatever goes wrong ends in a message and exit status 1, never in an
+    // uncaught exception that aborts the tool.
+    try {
+        return command->run(commandArgs, out, messages);
+    } catch (const std::bad_alloc&) {
+        return messages.Fail("out of memory");
+    } catch (const std::exception& e) {
+        return messages.Fail(std::string("unexpected failure: ") + e.what());
+    }
 }
 
 }  // namespace talver_cli

@@ -70,7 +70,10 @@ std::string TemplateListing(const Template& tmpl) {
     if (tmpl.ListCount() == 0) return out;
     VisitList(tmpl, 0, [&out](ItemAddress, const TemplateItem& item, std::size_t depth) {
         AppendIndent(out, depth);
-        out += KindWord(item.kind) + " " + QuoteForListing(item.kind == Section ? item.name : item.text);
+        const bool section = item.kind == Section;
+        out += KindWord(item.kind) + " " + QuoteForListing(section ? item.name : item.text);
+        // The editor keeps a name for every item, though it shows only a section's.
+        if (!section && !item.name.empty()) out += " name=" + QuoteForListing(item.name);
         out += " text=" + QuoteForListing(item.text);
         out += " choiceOne=" + std::to_string(item.choiceOne);
         out += " newLine=" + std::to_string(item.newLine);

@@ -4,8 +4,11 @@
 //   author: "abc"
 //   section "Новый раздел" text="" choiceOne=1 newLine=0 tab=0
 //     parameter "Новый параметр" text="Новый параметр" choiceOne=1 newLine=0 tab=0
+//     kind=7 "text" name="Имя" text="text" choiceOne=1 newLine=0 tab=0
 // The quoted label is what the editor's tree shows: the name of a section,
-// the text of anything else. An unusual kind is written as kind=N.
+// the text of anything else. An item that is not a section shows its name as
+// name="..." after the label when the name is not empty: the tree hides it, the
+// file keeps it. An unusual kind is written as kind=N.
 #pragma once
 
 #include "model/Template.h"

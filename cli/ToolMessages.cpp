@@ -61,10 +61,20 @@ bool IsContentError(FileErrc code) {
 
 }  // namespace
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    if (path.find('\'') == std::string::npos) return "'" + path + "'";
+    if (path.find('"') == std::string::npos) return '"' + path + '"';
+    std::string quoted = "'";
+    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : Quoted(path); }
+
+std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : Quoted(path); }
 
 std::string ReadFailureMessage(const FileError& e) {
-    const std::string path = Quoted(e.path);
+    const std::string path = InputName(e.path);
     switch (e.code) {
     case FileErrc::Empty: return path + ": the file is empty";
     case FileErrc::NotTemplate: return path + ": the file does not begin with the template signature";
@@ -91,7 +101,7 @@ std::string WriteFailureMessage(const FileError& e) {
     case FileErrc::TooManyLists: reason = "the template has more than 65535 lists"; break;
     default: reason = SystemReason(e); break;
     }
-    return "cannot write " + Quoted(e.path) + ": " + reason;
+    return "cannot write " + OutputName(e.path) + ": " + reason;
 }
 
 std::string RepairText(const LinkRepair& r) {

@@ -1,5 +1,6 @@
 // Every failure and repair the model reports, worded in English for the tool's
-// messages. Paths are quoted, since they may hold spaces.
+// messages. Messages are built from their parts, paths quoted, since they may
+// hold spaces, quotes or words of the message itself.
 #pragma once
 
 #include "model/FileError.h"
@@ -7,7 +8,13 @@
 
 #include <string>
 
+// 'x.tlv'; "it's.tlv" for a name with a single quote, and the shell's
+// 'a'\''b"c' for one with both kinds, so that the name is always told apart.
 std::string Quoted(const std::string& path);
+// A file the tool reads or writes, as messages name it: "-" is "standard input"
+// or "standard output", anything else a quoted path.
+std::string InputName(const std::string& path);
+std::string OutputName(const std::string& path);
 
 // "cannot open 'x.tlv': No such file or directory",
 // "'x.tlv': the file ends too early: list 1, item 0 (at byte 53)".

@@ -1,12 +1,29 @@
 #include "Commands.h"
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const int code = talver_cli::RunTool(args, std::cout, std::cerr);
+#ifdef _WIN32
+    // A template written to standard output is binary: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    int code = talver_cli::kExitFailure;
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        code = talver_cli::RunTool(args, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::fputs("talver-tool: out of memory\n", stderr);
+        return talver_cli::kExitFailure;
+    }
     std::cout.flush();
     // A full disk or a closed pipe on standard output must not pass for success.
     if (!std::cout) {

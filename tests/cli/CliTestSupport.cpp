@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,15 +83,16 @@ std::string ReadTextFile(const std::string& path) {
 }  // namespace
 
 ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& stdinFile) {
-    TempDir capture;
-    const std::string outPath = capture.Path("stdout");
-    const std::string errPath = capture.Path("stderr");
+    ToolRunOptions options;
+    options.stdinFile = stdinFile;
+    return RunToolBinary(args, options);
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions& options) {
+    TempDir capture;
+    const bool captureOut = options.stdoutFile.empty();
+    const std::string outPath = captureOut ? capture.Path("stdout") : options.stdoutFile;
+    const std::string errPath = capture.Path("stderr");
 
     std::vector<std::string> argvStrings{TALVER_TOOL_PATH};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -97,18 +100,60 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& s
     for (std::string& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    int pipeFds[2] = {-1, -1};
+    int feedFds[2] = {-1, -1};
+    if ((options.stdoutThroughPipe && ::pipe(pipeFds) != 0) || (options.feedStandardInput && ::pipe(feedFds) != 0)) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    if (options.feedStandardInput) std::signal(SIGPIPE, SIG_IGN);
+    // Everything the child needs is prepared here: between fork and exec only
+    // system calls are safe.
+    const int outFlags = O_WRONLY | O_CREAT | (captureOut ? O_TRUNC : O_APPEND);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = options.feedStandardInput ? feedFds[0] : ::open(options.stdinFile.c_str(), O_RDONLY);
+        const int out = options.stdoutThroughPipe ? pipeFds[1] : ::open(outPath.c_str(), outFlags, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+            ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(120);
+        if (options.stdoutThroughPipe) ::close(pipeFds[0]);
+        if (options.feedStandardInput) ::close(feedFds[1]);
+        if (!options.workingDir.empty() && ::chdir(options.workingDir.c_str()) != 0) ::_exit(121);
+        if (options.addressSpaceLimit != 0) {
+            const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
+        }
+        ::alarm(options.killAfterSeconds);
+        ::execv(TALVER_TOOL_PATH, argv.data());
+        ::_exit(123);
+    }
     ToolRun run;
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, TALVER_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    if (pid < 0) {
         ADD_FAILURE() << "cannot start " << TALVER_TOOL_PATH;
         return run;
     }
+    std::thread feeder;
+    if (options.feedStandardInput) {
+        ::close(feedFds[0]);
+        feeder = std::thread([&options, fd = feedFds[1]] {
+            options.feedStandardInput(fd);
+            ::close(fd);
+        });
+    }
+    if (options.stdoutThroughPipe) {
+        ::close(pipeFds[1]);
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipeFds[0]);
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (feeder.joinable()) feeder.join();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadTextFile(outPath);
+    if (captureOut && !options.stdoutThroughPipe) run.out = ReadTextFile(outPath);
     run.err = ReadTextFile(errPath);
     return run;
 }

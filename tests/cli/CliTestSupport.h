@@ -4,6 +4,7 @@
 #include "model/Template.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,19 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+struct ToolRunOptions {
+    std::string stdinFile = "/dev/null";
+    std::string workingDir;              // empty: the test's own
+    std::string stdoutFile;              // empty: captured into ToolRun::out; else appended to this file
+    bool stdoutThroughPipe = false;      // captured through a pipe instead of a file
+    std::size_t addressSpaceLimit = 0;   // RLIMIT_AS of the tool in bytes; 0 for none
+    unsigned killAfterSeconds = 120;     // a tool that hangs is killed by SIGALRM, failing the test
+    // When set, standard input is a pipe that this writes to from a thread of the
+    // test until it returns; a write fails (EPIPE, not a signal) once the tool has
+    // closed its end.
+    std::function<void(int fd)> feedStandardInput;
+};
 // Runs the real talver-tool binary with `args`, standard input from `stdinFile`
 // (or /dev/null), and collects its exit code and both output streams.
 ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null");
+ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions& options);

@@ -2,16 +2,18 @@
 // round trip, and the import's refusals, each naming where the fault lies.
 #include "CliTestSupport.h"
 #include "ImportedTreeCheck.h"
+#include "JsonImport.h"
 #include "JsonMirror.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
 TEST(JsonMirror, ExportOfWorkedExample2IsTheDocumentedText) {
-    EXPECT_EQ(JsonText(TemplateToJson(WorkedExample2())),
+    EXPECT_EQ(TemplateJsonText(WorkedExample2()),
               R"({
   "author": "abc",
   "organization": "def",
@@ -54,10 +56,8 @@ TEST(JsonMirror, NulAndTheUndefinedByteAreSpelledSoThatTheyComeBack) {
 // Export, parse and import again, as `import-json` of an `export-json` does.
 Bytes RoundTrip(const Template& tmpl) {
     std::string error;
-    const auto json = ParseJsonText(JsonText(TemplateToJson(tmpl)), error);
-    EXPECT_TRUE(json.has_value()) << error;
     Template back;
-    EXPECT_TRUE(json && TemplateFromJson(*json, back, error)) << error;
+    EXPECT_TRUE(TemplateFromJsonText(TemplateJsonText(tmpl), back, error)) << error;
     EXPECT_TRUE(CheckImportedTree(back, error)) << error;
     return FileBytesOf(back);
 }
@@ -144,6 +144,14 @@ TEST_P(JsonRoundTrip, ImportOfExportGivesTheSameBytes) {
     EXPECT_EQ(RoundTrip(tmpl), FileBytesOf(tmpl));
 }
 
+// The export writes its text as it goes; the JSON library's own pretty print of
+// what it wrote must be the very same text.
+TEST_P(JsonRoundTrip, StreamedExportIsTheLibrarysPrettyPrint) {
+    const Template tmpl = GetParam().build();
+    const std::string streamed = TemplateJsonText(tmpl);
+    EXPECT_EQ(streamed, JsonText(nlohmann::ordered_json::parse(streamed)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, JsonRoundTrip,
     testing::Values(RoundTripCase{"WorkedExample1", WorkedExample1}, RoundTripCase{"WorkedExample2", WorkedExample2},
@@ -157,10 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 // What the whole import says about a document: "" when it is accepted.
 std::string ImportErrorOf(const std::string& text) {
     std::string error;
-    const auto json = ParseJsonText(text, error);
-    if (!json) return error;
     Template tmpl;
-    if (!TemplateFromJson(*json, tmpl, error) || !CheckImportedTree(tmpl, error)) return error;
+    if (!TemplateFromJsonText(text, tmpl, error) || !CheckImportedTree(tmpl, error)) return error;
     return "";
 }
 
@@ -227,9 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "lists[0][0].name: 65536 bytes in Windows-1251, at most 65535 fit"},
         ImportErrorCase{"MoreItemsThanTheFormatHolds",
                         [](Json& j) {
-                            // The count is refused before any item is read, so fillers do.
+                            // Items are checked as they come, so the fillers are items too.
                             Json& list = j["lists"][1];
-                            while (list.size() <= MaxItemsPerList) list.push_back(0);
+                            const Json filler = list[0];
+                            while (list.size() <= MaxItemsPerList) list.push_back(filler);
                         },
                         "lists[1]: 65536 items, at most 65535 fit"},
         ImportErrorCase{"MoreListsThanTheFormatHolds",
@@ -260,6 +267,98 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         "lists[2][0].childList: child list 1 does not stand after list 2, which holds the item"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers that no 64-bit integer or double holds can only be written into the
+// text: the mirror of worked example 2 gets `number` where `mark` put a marker.
+struct NumberCase {
+    const char* name;
+    std::function<void(Json&, const Json& marker)> mark;
+    std::string number;
+    std::string error;
+};
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonImportNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(JsonImportNumber, IsRefusedWithThePlaceNotThrownOut) {
+    const Json marker = "NUMBER-GOES-HERE";
+    Json json = TemplateToJson(WorkedExample2());
+    GetParam().mark(json, marker);
+    std::string text = json.dump();
+    const std::string quotedMarker = marker.dump();
+    ASSERT_NE(text.find(quotedMarker), std::string::npos);
+    text.replace(text.find(quotedMarker), quotedMarker.size(), GetParam().number);
+    EXPECT_EQ(ImportErrorOf(text), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, JsonImportNumber,
+    testing::Values(
+        NumberCase{"FlagBeyondDouble", [](Json& j, const Json& m) { Item(j, 0, 0)["kind"] = m; }, "1e999999",
+                   "lists[0][0].kind: 1e999999 is out of range 0..255"},
+        NumberCase{"NegativeBeyondDouble", [](Json& j, const Json& m) { Item(j, 1, 0)["tab"] = m; }, "-2.5E+400",
+                   "lists[1][0].tab: -2.5E+400 is out of range 0..255"},
+        NumberCase{"HundredDigitChildList", [](Json& j, const Json& m) { Item(j, 0, 0)["childList"] = m; },
+                   "1" + std::string(99, '0'),
+                   "lists[0][0].childList: 100000000000000000000000... (100 characters) is out of range "
+                   "-2147483648..2147483647"},
+        NumberCase{"IntegerBeyondDouble", [](Json& j, const Json& m) { Item(j, 1, 0)["newLine"] = m; },
+                   "-" + std::string(400, '7'),
+                   "lists[1][0].newLine: -77777777777777777777777... (401 characters) is out of range 0..255"},
+        NumberCase{"JustBeyond64Bits", [](Json& j, const Json& m) { Item(j, 1, 0)["choiceOne"] = m; },
+                   "18446744073709551616", "lists[1][0].choiceOne: 18446744073709551616 is out of range 0..255"},
+        NumberCase{"BeyondDoubleForAString", [](Json& j, const Json& m) { j["author"] = m; }, "1e999999",
+                   "author: must be a string, found number"},
+        NumberCase{"BeyondDoubleForAnItem", [](Json& j, const Json& m) { j["lists"][1][0] = m; }, "9e9999",
+                   "lists[1][0]: must be an object, found number"},
+        NumberCase{"BeyondDoubleForAList", [](Json& j, const Json& m) { j["lists"][0] = m; }, "1" + std::string(500, '1'),
+                   "lists[0]: must be an array, found number"},
+        NumberCase{"BeyondDoubleForTheDocument", [](Json& j, const Json& m) { j = m; }, "1e999999",
+                   "top level: must be an object, found number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One document and nothing but whitespace after it. The parser takes a NUL byte
+// for the end of its input, which would let anything after a NUL pass unseen.
+struct TrailingCase {
+    const char* name;
+    std::string after;  // appended to the compact mirror of worked example 2
+    std::string error;  // "COLUMN" stands for the byte column just after the document
+};
+void PrintTo(const TrailingCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonImportTrailing : public testing::TestWithParam<TrailingCase> {};
+
+TEST_P(JsonImportTrailing, OnlyWhitespaceMayFollowTheDocument) {
+    const std::string document = TemplateToJson(WorkedExample2()).dump();
+    std::string error = GetParam().error;
+    if (const auto at = error.find("COLUMN"); at != std::string::npos)
+        error.replace(at, 6, std::to_string(document.size() + 1));
+    EXPECT_EQ(ImportErrorOf(document + GetParam().after), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonImportTrailing,
+    testing::Values(
+        TrailingCase{"NulThenGarbage", std::string("\0garbage", 8),
+                     "not valid JSON: parse error at line 1, column COLUMN: a NUL byte after the end of the document"},
+        TrailingCase{"NulThenASecondDocument", std::string("\0{\"author\":\"x\"}", 15),
+                     "not valid JSON: parse error at line 1, column COLUMN: a NUL byte after the end of the document"},
+        TrailingCase{"NulAlone", std::string("\0", 1),
+                     "not valid JSON: parse error at line 1, column COLUMN: a NUL byte after the end of the document"},
+        TrailingCase{"SecondDocument", "{}",
+                     "not valid JSON: parse error at line 1, column COLUMN: syntax error while parsing value - "
+                     "unexpected '{'; expected end of input"},
+        TrailingCase{"Whitespace", " \r\n\t\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonImport, ANulAfterTheDocumentIsPlacedByLineAndColumn) {
+    // The pretty text ends in a newline, so the NUL opens a line of its own.
+    const std::string text = JsonText(TemplateToJson(WorkedExample1()));
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(ImportErrorOf(text + std::string("  \0x", 4)),
+              "not valid JSON: parse error at line " + std::to_string(lines + 1) +
+                  ", column 3: a NUL byte after the end of the document");
+}
 
 TEST(JsonImport, AcceptsTheLongestStringAndTheLargestFlags) {
     Json json = TemplateToJson(WorkedExample2());

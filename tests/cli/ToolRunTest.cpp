@@ -24,11 +24,12 @@ Template DumpFixture() {
     lists.resize(2);
     lists[0].push_back({1, W("Договор"), W("Договор №"), Section, 0, 1, 0});
     lists[0].push_back({0, {}, W("Подпись"), Parameter, 1, 0, 0});
-    lists[1].push_back({0, {}, W("Сумма:\r\n\t"), Parameter, 1, 0, 1});
+    lists[1].push_back({0, W("Итог \"всего\""), W("Сумма:\r\n\t"), Parameter, 1, 0, 1});
     lists[1].push_back({0, ByteString("\x98", 1), ByteString("a\0b\\", 4), 7, 2, 0, 0});
     return tmpl;
 }
 
+// A section's label is its name; any other item shows a name it has after its label.
 TEST(ToolDump, ListsTheTreeInTreeOrderWithEveryOption) {
     TempDir dir;
     WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
@@ -40,8 +41,9 @@ TEST(ToolDump, ListsTheTreeInTreeOrderWithEveryOption) {
               "organization: \"ООО \\\"Ромашка\\\"\"\n"
               "date: \"01.02.2003\"\n"
               "section \"Договор\" text=\"Договор №\" choiceOne=0 newLine=1 tab=0\n"
-              "  parameter \"Сумма:\\r\\n\\t\" text=\"Сумма:\\r\\n\\t\" choiceOne=1 newLine=0 tab=1\n"
-              "  kind=7 \"a\\u0000b\\\\\" text=\"a\\u0000b\\\\\" choiceOne=2 newLine=0 tab=0\n"
+              "  parameter \"Сумма:\\r\\n\\t\" name=\"Итог \\\"всего\\\"\" text=\"Сумма:\\r\\n\\t\" choiceOne=1 "
+              "newLine=0 tab=1\n"
+              "  kind=7 \"a\\u0000b\\\\\" name=\"\\u0098\" text=\"a\\u0000b\\\\\" choiceOne=2 newLine=0 tab=0\n"
               "parameter \"Подпись\" text=\"Подпись\" choiceOne=1 newLine=0 tab=0\n");
 }
 
@@ -162,7 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "lists[0][0].childList: child list 2 does not exist"},
         RefusedImport{"Syntax", "{\"author\": ",
                       "not valid JSON: parse error at line 1, column 12: syntax error while parsing value - "
-                      "unexpected end of input; expected '[', '{', or a literal"}),
+                      "unexpected end of input; expected '[', '{', or a literal"},
+        // Numbers beyond what the parser's types hold, and content after a NUL,
+        // which the parser takes for the end of its input.
+        RefusedImport{"NumberBeyondDouble", "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
+                      "\"lists\": [[{\"childList\": 0, \"kind\": 1e999999",
+                      "lists[0][0].kind: 1e999999 is out of range 0..255"},
+        RefusedImport{"HundredDigits", "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
+                      "\"lists\": [[{\"childList\": " + std::string(100, '9') + "}]]}",
+                      "lists[0][0].childList: 999999999999999999999999... (100 characters) is out of range "
+                      "-2147483648..2147483647"},
+        RefusedImport{"GarbageAfterANul", SpoiledExample2([](Json&) {}) + std::string("\0garbage", 8),
+                      "not valid JSON: parse error at line 30, column 1: a NUL byte after the end of the document"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToolImportJson, SaysWhyTheOutputCannotBeWritten) {

@@ -1,0 +1,27 @@
+// Which file a name or an open standard stream stands for, so that the tool can
+// tell when two of them are one file: an output that is the input itself, or an
+// output path such as /dev/stdout that is the stream the tool already writes to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct FileIdentity {
+    enum class Type : std::uint8_t { Regular, Directory, Other };  // Other: a FIFO, a device, a socket
+
+    std::uint64_t device = 0;  // st_dev; the volume serial number on Windows
+    std::uint64_t number = 0;  // st_ino; the file index on Windows
+    Type type = Type::Other;
+
+    bool SameFileAs(const FileIdentity& other) const { return device == other.device && number == other.number; }
+};
+
+// The file `path` names, links followed; nullopt when nothing is there (or it
+// cannot be looked at, in which case opening it will say why).
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
+enum class StandardStream : std::uint8_t { Input, Output };
+// The file behind the tool's standard input or output; nullopt when it is
+// closed or the system cannot identify it (a Windows console).
+std::optional<FileIdentity> IdentityOfStream(StandardStream stream);
