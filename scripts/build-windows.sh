@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Cross-builds the project for 64-bit Windows into build-windows/, with Debian's
+# MinGW-w64 and nothing from outside Debian's archive:
+#   - Qt 6.4.2 qtbase, cross-built once from Debian's own qt6-base source package
+#     (with Debian's patches) into ${XDG_CACHE_HOME:-~/.cache}/talver/qt6-mingw-6.4.2;
+#   - GoogleTest, cross-built from /usr/src/googletest into the same cache;
+#   - nlohmann/json, copied into a prefix of its own in the cache.
+# Later runs reuse each prefix once its stamp says it was installed completely
+# with the same recipe; remove the prefix (or change the recipe) to rebuild it.
+# Usage: scripts/build-windows.sh [extra CMake arguments for the project...]
+# Environment: TALVER_JOBS (parallel jobs, default 6), TALVER_GUI (default OFF).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+jobs=${TALVER_JOBS:-6}
+gui=${TALVER_GUI:-OFF}
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/talver
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+build=$root/build-windows
+
+qt_version=6.4.2
+qt_prefix=$cache/qt6-mingw-$qt_version
+json_prefix=$cache/nlohmann-json-mingw
+
+scripts/install-deps.sh \
+  g++-mingw-w64-x86-64-posix \
+  wine64 \
+  dpkg-dev \
+  googletest
+gtest_version=$(dpkg-query -W -f='${Version}' googletest | sed 's/-[^-]*$//')
+# Part of every recipe: libraries built by another compiler release are rebuilt.
+mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+gtest_prefix=$cache/googletest-mingw-$gtest_version
+
+log() { printf '== %s\n' "$*"; }
+
+# Programs that the build itself runs go through Wine (the toolchain's emulator):
+# they get the build's own Wine prefix, never ~/.wine, and find Qt's DLLs.
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no offers to download Mono or Gecko
+export WINEPATH="$qt_prefix/bin"
+
+# A prefix counts as installed only if its stamp holds exactly this recipe; the
+# stamp is written as the very last step, so an interrupted install never counts.
+stamp_matches() { # prefix recipe
+  [ -f "$1/.talver-installed" ] && [ "$(cat "$1/.talver-installed")" = "$2" ]
+}
+
+# ---------------------------------------------------------------- Qt qtbase
+qt_features=(
+  -release -shared
+  -nomake examples -nomake tests
+  -no-pkg-config        # the host's .pc files describe Linux libraries
+  -no-opengl -no-dbus -no-icu -no-openssl -no-glib
+  -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
+  -no-feature-printsupport
+  -no-feature-tabletevent   # Debian's tarball lacks src/3rdparty/wintab
+  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype
+)
+# Direct2D stays on: without it qwindows.dll does not link.
+qt_recipe="qtbase $qt_version, MinGW-w64 g++ $mingw_version posix: ${qt_features[*]}"
+
+fetch_qt_source() { # workdir -> extracts $workdir/qtbase
+  local work=$1
+  # A private source list: the machine's apt configuration is left as it is.
+  mkdir -p "$work/lists/partial"
+  echo "deb-src http://deb.debian.org/debian bookworm main" > "$work/sources.list"
+  local apt_opts=(
+    -o "Dir::Etc::SourceList=$work/sources.list"
+    -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$work/lists"
+  )
+  if ! ls "$work"/qt6-base_6.4.2*.dsc >/dev/null 2>&1; then
+    log "fetching Debian's qt6-base source package"
+    apt-get "${apt_opts[@]}" update -qq
+    (cd "$work" && apt-get "${apt_opts[@]}" source --download-only qt6-base)
+  fi
+  rm -rf "$work/qtbase"
+  # dpkg-source applies Debian's patches as it extracts. It cannot check the
+  # .dsc's signature without Debian's keyring, but apt already checked the files
+  # against the signed index they were listed in.
+  (cd "$work" && dpkg-source -x "$(ls qt6-base_6.4.2*.dsc | head -n 1)" qtbase > "$work/extract.log" 2>&1) \
+    || { cat "$work/extract.log"; exit 1; }
+}
+
+build_qt() {
+  if stamp_matches "$qt_prefix" "$qt_recipe"; then
+    log "Qt $qt_version for MinGW: reusing $qt_prefix"
+    return
+  fi
+  local work=$cache/qt6-mingw-work
+  local src=$work/qtbase
+  local bld=$work/build
+  mkdir -p "$work"
+  # The build tree is kept across an interrupted run only if it was configured
+  # with this very recipe; otherwise start clean.
+  if [ ! -f "$bld/.talver-configured" ] || [ "$(cat "$bld/.talver-configured")" != "$qt_recipe" ] \
+     || [ ! -d "$src" ]; then
+    fetch_qt_source "$work"
+    rm -rf "$bld"
+    mkdir -p "$bld"
+    log "configuring Qt $qt_version for MinGW"
+    local start=$SECONDS
+    (cd "$bld" && "$src/configure" -prefix "$qt_prefix" \
+      -xplatform win32-g++ -qt-host-path /usr "${qt_features[@]}" \
+      -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) > "$work/configure.log" 2>&1 \
+      || { tail -n 40 "$work/configure.log"; exit 1; }
+    echo "$qt_recipe" > "$bld/.talver-configured"
+    log "Qt configured in $((SECONDS - start)) s"
+  fi
+  log "building Qt $qt_version for MinGW with -j $jobs (log: $work/build.log)"
+  # Wall-clock and CPU seconds: the CPU time over a number of cores estimates
+  # the build on a smaller machine.
+  local TIMEFORMAT="== Qt built in %0R s wall-clock, %0U s user + %0S s system CPU"
+  time (cmake --build "$bld" --parallel "$jobs" > "$work/build.log" 2>&1 \
+    || { tail -n 40 "$work/build.log"; exit 1; })
+  rm -rf "$qt_prefix"
+  cmake --install "$bld" > "$work/install.log" 2>&1 || { tail -n 40 "$work/install.log"; exit 1; }
+  echo "$qt_recipe" > "$qt_prefix/.talver-installed"
+  log "Qt installed into $qt_prefix ($(du -sh "$qt_prefix" | cut -f1))"
+  rm -rf "$src" "$bld"
+}
+
+# ---------------------------------------------------------------- GoogleTest
+build_gtest() {
+  local recipe="googletest $gtest_version, MinGW-w64 g++ $mingw_version posix, static"
+  if stamp_matches "$gtest_prefix" "$recipe"; then
+    log "GoogleTest for MinGW: reusing $gtest_prefix"
+    return
+  fi
+  local bld=$cache/googletest-mingw-build
+  rm -rf "$bld" "$gtest_prefix"
+  log "building GoogleTest $gtest_version for MinGW"
+  cmake -S /usr/src/googletest -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$gtest_prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON > /dev/null
+  cmake --build "$bld" --parallel "$jobs" > /dev/null
+  cmake --install "$bld" > /dev/null
+  echo "$recipe" > "$gtest_prefix/.talver-installed"
+  rm -rf "$bld"
+}
+
+# ---------------------------------------------------------------- nlohmann/json
+# Header-only, but Debian's CMake target names /usr/include, which would put the
+# host's C library headers in front of MinGW's: the headers and the package
+# files get a prefix of their own.
+prepare_json() {
+  local version
+  version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+  local recipe="nlohmann-json3-dev $version"
+  if stamp_matches "$json_prefix" "$recipe"; then
+    return
+  fi
+  rm -rf "$json_prefix"
+  mkdir -p "$json_prefix/include" "$json_prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$json_prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$json_prefix/share/cmake/"
+  echo "$recipe" > "$json_prefix/.talver-installed"
+}
+
+# ---------------------------------------------------------------- the project
+build_project() {
+  local prefixes="$qt_prefix;$gtest_prefix;$json_prefix"
+  # Qt's CMake files take moc, rcc and uic from the host's Qt.
+  local qt_host=()
+  [ "$gui" = ON ] && qt_host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+  log "building the project for Windows into $build"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" "${qt_host[@]}" \
+    -DTALVER_GUI="$gui" -DTALVER_BENCH=OFF -DTALVER_WERROR=ON "$@" > /dev/null
+  cmake --build "$build" --parallel "$jobs"
+}
+
+build_qt
+build_gtest
+prepare_json
+build_project "$@"
