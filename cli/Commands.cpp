@@ -193,10 +193,7 @@ std::string UsageText() {
            "  export-json FILE [OUT]  write the template as JSON to OUT, or to standard output\n"
            "  import-json JSON OUT    write the template that JSON describes to OUT\n"
            "                          (JSON '-' reads standard input)\n"
-           "\n"
-           "OUT '-' is standard output. An OUT is replaced safely (the old file stays\n"
-           "whole if anything fails); one that is the input file itself, or a FIFO or a\n"
-           "device other than standard output, is refused.\n"
+
            "  check FILE              summarise a sound template; fail for a file that is\n"
            "                          unreadable, cut short or structurally damaged\n"
            "\n"
@@ -204,6 +201,9 @@ std::string UsageText() {
            "import-json writes nothing on any error; it refuses a JSON whose childList\n"
            "links do not form a tree, naming the first bad link, rather than write a\n"
            "file that check would call damaged.\n"
+           "OUT '-' is standard output. An OUT is replaced safely (the old file stays\n"
+           "whole if anything fails); one that is the input file itself, or a FIFO or a\n"
+           "device other than standard output, is refused.\n"
            "Exit status: 0 success, 1 failure, 2 usage error.\n";
 }
 

@@ -224,12 +224,10 @@ private:
     struct WideInteger {
         bool negative;
         std::uint64_t magnitude;
-        std::string spelling;
+        std::string Spelling() const { return (negative ? "-" : "") + std::to_string(magnitude); }
     };
-    static WideInteger Signed(std::int64_t value) {
-        return {true, 0 - static_cast<std::uint64_t>(value), std::to_string(value)};
-    }
-    static WideInteger Unsigned(std::uint64_t value) { return {false, value, std::to_string(value)}; }
+    static WideInteger Signed(std::int64_t value) { return {true, 0 - static_cast<std::uint64_t>(value)}; }
+    static WideInteger Unsigned(std::uint64_t value) { return {false, value}; }
 
     bool Fail(const std::string& where, const std::string& what) {
         m_error = where + ": " + what;
@@ -298,7 +296,7 @@ private:
         const bool fits = value.negative ? value.magnitude <= 0 - static_cast<std::uint64_t>(rule.low)
                                          : value.magnitude <= static_cast<std::uint64_t>(rule.high);
         if (!fits)
-            return Fail(ValuePath(), value.spelling + " is out of range " + std::to_string(rule.low) + ".." +
+            return Fail(ValuePath(), value.Spelling() + " is out of range " + std::to_string(rule.low) + ".." +
                                          std::to_string(rule.high));
         const std::int64_t number =
             value.negative ? -static_cast<std::int64_t>(value.magnitude) : static_cast<std::int64_t>(value.magnitude);

@@ -13,8 +13,10 @@
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // A template written to standard output is binary: no CR before each LF.
+    // Templates pass through the standard streams as they are: no CR added
+    // before each LF on the way out, none taken away on the way in.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
     int code = talver_cli::kExitFailure;
     try {
