@@ -2,8 +2,8 @@
 
 namespace {
 
+// A lone "-" is a switch as well (an empty one), never a file name.
 bool IsSwitch(const QString& argument, SwitchStyle style) {
-    if (argument.size() < 2) return false;
     return argument.startsWith(u'-') || (style == SwitchStyle::DashOrSlash && argument.startsWith(u'/'));
 }
 

@@ -1,6 +1,8 @@
 // The command line as the start-up reads it: the first argument that is not a
 // switch names the file to open; a print, DDE or registration switch asks for
-// another shell action, and then nothing is opened; other switches are ignored.
+// another shell action, and then nothing is opened; other switches are ignored
+// and take no value (Qt's "-style" and "-title" included: the argument after
+// them is the file name).
 #pragma once
 
 #include <QString>

@@ -32,6 +32,8 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
     // The profile: organization "ProVelmora", the application's name below it.
     QCoreApplication::setOrganizationName(res::profile::kOrganization.toString());
     QCoreApplication::setApplicationName(res::AppTitle());
+    // Before the first window: Qt's standard buttons and dialogs speak Russian too.
+    m_qtTranslation.Install(m_qtTranslationFolders);
 
     if (!m_textControlCheck || !m_textControlCheck()) {
         m_services.ShowExclamation(nullptr, res::text::kRichEditError.toString(), res::AppTitle());
@@ -42,7 +44,11 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_template, m_services, *m_pRecentFileList);
     connect(m_pMainWnd.get(), &CMainFrame::AppCommand, this, &CCreatorApp::OnCommand);
-    m_pMainWnd->LoadFrame();
+    // A window without its bars or its tree cannot be worked with.
+    if (!m_pMainWnd->LoadFrame()) {
+        m_pMainWnd.reset();
+        return false;
+    }
     m_pMainWnd->show();
 
     const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
@@ -55,6 +61,13 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
         connect(gui, &QGuiApplication::commitDataRequest, this, &CCreatorApp::OnCommitDataRequest,
                 Qt::DirectConnection);
     return true;
+}
+
+int CCreatorApp::Run(const QStringList& arguments) {
+    if (!InitInstance(arguments)) return kStartUpFailed;
+    const int result = QApplication::exec();
+    ExitInstance();
+    return result;
 }
 
 void CCreatorApp::LoadStdProfileSettings(int maxRecentFiles) {

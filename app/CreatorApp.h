@@ -4,6 +4,7 @@
 // and the recent-file commands. It owns the one Template and the frame.
 #pragma once
 
+#include "app/QtTranslation.h"
 #include "model/Template.h"
 
 #include <QObject>
@@ -27,6 +28,10 @@ public:
     // The start-up sequence; `arguments` without the program name. False ends
     // the program before the event loop.
     bool InitInstance(const QStringList& arguments);
+    // The whole run: start-up, the event loop, the exit processing. The
+    // program's exit status; kStartUpFailed when the start-up ended it.
+    static constexpr int kStartUpFailed = 1;
+    int Run(const QStringList& arguments);
     // Writes the recent-file list back to the profile.
     int ExitInstance();
 
@@ -45,6 +50,9 @@ public:
     // Whether the property pane's multi-line text control can be made; tests
     // replace it to see the start-up fail.
     void SetTextControlCheck(std::function<bool()> check) { m_textControlCheck = std::move(check); }
+    // Where start-up looks for Qt's Russian texts; tests point it elsewhere.
+    void SetQtTranslationFolders(QStringList folders) { m_qtTranslationFolders = std::move(folders); }
+    bool QtTextsInRussian() const { return m_qtTranslation.Installed(); }
 
 private:
     void OnCommand(int id);
@@ -52,6 +60,8 @@ private:
     void LoadStdProfileSettings(int maxRecentFiles);
 
     FrameServices& m_services;
+    QtTranslation m_qtTranslation;
+    QStringList m_qtTranslationFolders = QtTranslation::DefaultFolders();
     Template m_template;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::unique_ptr<CMainFrame> m_pMainWnd;

@@ -1,27 +1,26 @@
 #include "app/CreatorApp.h"
+#include "app/ProgramArguments.h"
 #include "frame/FrameServices.h"
 #include "res/Strings.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
+    const QStringList arguments = ProgramArguments(argc, argv);
     // Answered before any window system is needed.
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s\n", res::VersionText().toUtf8().constData());
-            return 0;
-        }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        std::printf("%s\n", res::VersionText().toUtf8().constData());
+        return 0;
+    }
 
-    QApplication app(argc, argv);
+    // Qt's own options stay out of reach of QApplication: they are ordinary
+    // switches of ours, and their "values" are file names. The platform still
+    // comes from QT_QPA_PLATFORM.
+    QtArgv qtArgv(argc, argv);
+    QApplication app(qtArgv.Count(), qtArgv.Values());
     DesktopFrameServices services;
     CCreatorApp theApp(services);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    if (!theApp.InitInstance(arguments)) return 0;
-    const int result = QApplication::exec();
-    theApp.ExitInstance();
-    return result;
+    return theApp.Run(arguments);
 }

@@ -2,6 +2,7 @@
 // come from outside the dialog (the command line, a recent file, a drop). A file
 // is read beside the current template and replaces it only once it is whole;
 // a failure is noted in the status bar with its reason.
+#include "frame/DialogStartFolder.h"
 #include "frame/FileNotes.h"
 #include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
@@ -34,21 +35,25 @@ void CMainFrame::OnFileNew() {
     // The new section is selected, which shows it in the property pane.
     if (m_pTree) m_wndTree->InitTemplate();
     SetTitle();
+    // The proposed name stays; the dialogs start where the last file was.
+    m_dialogFolder->NoCurrentFile();
     m_bModified = 0;
 }
 
 void CMainFrame::OnFileOpen() {
     if (!PromptSaveChanges()) return;
-    const QString path = m_services.GetOpenFileName(this, m_strFileName);
+    const QString path = m_services.GetOpenFileName(this, m_dialogFolder->Folder(), m_strFileName);
     if (path.isEmpty()) return;
+    m_dialogFolder->FileChosen(path);
     // The name chosen becomes the current one only with the file it names: a
     // failed read must not leave the shown template proposed under that name.
     if (LoadTemplateFile(path)) AddToRecentFileList(path);
 }
 
 bool CMainFrame::OnFileSave() {
-    const QString path = m_services.GetSaveFileName(this, m_strFileName);
+    const QString path = m_services.GetSaveFileName(this, m_dialogFolder->Folder(), m_strFileName);
     if (path.isEmpty()) return false;
+    m_dialogFolder->FileChosen(path);
     return SaveToFile(path);
 }
 
@@ -64,6 +69,7 @@ bool CMainFrame::SaveToFile(const QString& path) {
     m_strFileName = FileNameOfPath(path);
     SetTitle(m_strFileName);
     AddToRecentFileList(path);
+    m_dialogFolder->FileUsed(path);
     m_bModified = 0;
     ShowStatusNote(QString());
     return true;
@@ -107,6 +113,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
     }
     m_strFileName = FileNameOfPath(path);
     SetTitle(m_strFileName);
+    m_dialogFolder->FileUsed(path);
     // Filling the information fields reports them as edited; the template is
     // what the file holds all the same.
     if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();

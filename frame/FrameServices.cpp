@@ -24,9 +24,10 @@ void DesktopFrameServices::ShowExclamation(QWidget* owner, const QString& text, 
 
 namespace {
 
-// One filter entry, "tlv" appended to a name typed without an extension, and
-// the proposed name filled in; the directory is the one the dialog chooses.
-QString RunTemplateDialog(QWidget* owner, const QString& fileName, QFileDialog::AcceptMode mode) {
+// One filter entry, "tlv" appended to a name typed without an extension, the
+// proposed name filled in, in the folder the frame chose.
+QString RunTemplateDialog(QWidget* owner, const QString& folder, const QString& fileName,
+                          QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     // The open dialog accepts a name that does not exist: reading it then fails
@@ -39,6 +40,7 @@ QString RunTemplateDialog(QWidget* owner, const QString& fileName, QFileDialog::
 #endif
     dialog.setNameFilter(res::text::kFileFilter.toString());
     dialog.setDefaultSuffix(res::text::kDefaultExtension.toString());
+    dialog.setDirectory(folder);
     dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
@@ -46,10 +48,10 @@ QString RunTemplateDialog(QWidget* owner, const QString& fileName, QFileDialog::
 
 }  // namespace
 
-QString DesktopFrameServices::GetOpenFileName(QWidget* owner, const QString& fileName) {
-    return RunTemplateDialog(owner, fileName, QFileDialog::AcceptOpen);
+QString DesktopFrameServices::GetOpenFileName(QWidget* owner, const QString& folder, const QString& fileName) {
+    return RunTemplateDialog(owner, folder, fileName, QFileDialog::AcceptOpen);
 }
 
-QString DesktopFrameServices::GetSaveFileName(QWidget* owner, const QString& fileName) {
-    return RunTemplateDialog(owner, fileName, QFileDialog::AcceptSave);
+QString DesktopFrameServices::GetSaveFileName(QWidget* owner, const QString& folder, const QString& fileName) {
+    return RunTemplateDialog(owner, folder, fileName, QFileDialog::AcceptSave);
 }

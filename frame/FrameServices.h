@@ -17,16 +17,16 @@ public:
     virtual Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) = 0;
     // A message with the exclamation icon and an OK button.
     virtual void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) = 0;
-    // The template file dialogs, proposing `fileName`. The chosen full path, or
-    // an empty string when the dialog was cancelled.
-    virtual QString GetOpenFileName(QWidget* owner, const QString& fileName) = 0;
-    virtual QString GetSaveFileName(QWidget* owner, const QString& fileName) = 0;
+    // The template file dialogs, starting in `folder` and proposing `fileName`.
+    // The chosen full path, or an empty string when the dialog was cancelled.
+    virtual QString GetOpenFileName(QWidget* owner, const QString& folder, const QString& fileName) = 0;
+    virtual QString GetSaveFileName(QWidget* owner, const QString& folder, const QString& fileName) = 0;
 };
 
 class DesktopFrameServices : public FrameServices {
 public:
     Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) override;
     void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) override;
-    QString GetOpenFileName(QWidget* owner, const QString& fileName) override;
-    QString GetSaveFileName(QWidget* owner, const QString& fileName) override;
+    QString GetOpenFileName(QWidget* owner, const QString& folder, const QString& fileName) override;
+    QString GetSaveFileName(QWidget* owner, const QString& folder, const QString& fileName) override;
 };

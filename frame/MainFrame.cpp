@@ -1,6 +1,8 @@
 #include "frame/MainFrame.h"
 
 #include "frame/CoolToolBar.h"
+#include "frame/DialogStartFolder.h"
+#include "frame/DisabledEntryPrompts.h"
 #include "frame/DropRouter.h"
 #include "frame/FrameServices.h"
 #include "frame/RecentFileList.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -46,12 +49,18 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
       m_strFileName(res::text::kInitialFileName.toString()),
       m_template(tmpl),
       m_services(services),
-      m_recentFiles(recentFiles) {
+      m_recentFiles(recentFiles),
+      m_dialogFolder(std::make_unique<DialogStartFolder>(res::profile::kOrganization.toString(), res::AppTitle())) {
     setObjectName(QStringLiteral("CMainFrame"));
     m_sessionAnswer = new SessionAnswer(this);
     // The drop router follows the window's consent: nothing is taken before
     // the start-up has ended and set acceptDrops.
     m_dropRouter = new DropRouter(this, [this](const QString& path) { OnDropFiles(path); });
+    m_disabledEntryPrompts = new DisabledEntryPrompts(
+        [this](const QString& prompt) {
+            if (m_wndStatusBar) m_wndStatusBar->ShowPrompt(prompt);
+        },
+        this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -99,8 +108,10 @@ void CMainFrame::CreateMenuBar() {
                 menu->addSeparator();
             else
                 menu->addAction(m_actions.value(id));
-            if (id == ID_FILE_MRU_FILE1)
+            if (id == ID_FILE_MRU_FILE1) {
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillRecentFileEntries(menu); });
+                m_disabledEntryPrompts->Watch(menu);
+            }
         }
     }
 }
@@ -147,6 +158,7 @@ bool CMainFrame::CreateToolBar() {
     m_dropDownMenu = new QMenu(this);
     m_dropDownMenu->setObjectName(QStringLiteral("openDropDown"));
     connect(m_dropDownMenu, &QMenu::aboutToShow, this, &CMainFrame::OnToolbarDropDown);
+    m_disabledEntryPrompts->Watch(m_dropDownMenu);
 
     m_wndToolBar = new CCoolToolBar(m_dockHost);
     const auto images = res::ToolbarCommands();
@@ -175,6 +187,8 @@ bool CMainFrame::CreateTreePane() {
 void CMainFrame::RecalcLayout() {
     if (QLayout* layout = centralWidget() ? centralWidget()->layout() : nullptr) layout->activate();
 }
+
+QString CMainFrame::DialogFolder() const { return m_dialogFolder->Folder(); }
 
 void CMainFrame::SetTitle(const QString& fileName) {
     setWindowTitle(fileName.isEmpty() ? res::FrameTitle() : res::FrameTitle() + QLatin1Char(' ') + fileName);
@@ -205,7 +219,10 @@ void CMainFrame::OnCommand(int id) {
     const auto table = CommandTable();
     const auto route = std::find_if(table.begin(), table.end(),
                                     [id](const CommandRoute& r) { return r.first <= id && id <= r.last; });
-    if (route != table.end()) route->run(*this, id);
+    if (route == table.end()) return;
+    // A note stands until the next command; the command may leave one of its own.
+    ShowStatusNote(QString());
+    route->run(*this, id);
 }
 
 void CMainFrame::OnViewBar(int id) {
@@ -282,6 +299,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        QString prompt = static_cast<QStatusTipEvent*>(event)->tip();
+        if (prompt.isEmpty()) prompt = m_disabledEntryPrompts->Prompt();
+        if (m_wndStatusBar) m_wndStatusBar->ShowPrompt(prompt);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
 
 // ---- File commands: FileCommands.cpp.
@@ -348,9 +375,5 @@ void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& te
 void CMainFrame::SetModified() { m_bModified = 1; }
 
 void CMainFrame::ShowStatusNote(const QString& note) {
-    if (!m_wndStatusBar) return;
-    if (note.isEmpty())
-        m_wndStatusBar->clearMessage();
-    else
-        m_wndStatusBar->showMessage(note);
+    if (m_wndStatusBar) m_wndStatusBar->SetNote(note);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 class CCoolToolBar;
@@ -22,6 +23,8 @@ class CPropertyBar;
 class CRecentFileList;
 class CStatusBar;
 class CTreeWnd;
+class DialogStartFolder;
+class DisabledEntryPrompts;
 class DropRouter;
 class FrameServices;
 class QMenu;
@@ -101,7 +104,8 @@ public:
     void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                             int tab) override;
     void SetModified() override;
-    // An empty note gives the message pane back to the idle text.
+    // The note stands in for the idle text until the next command; an empty
+    // note gives the message pane back to the idle text.
     void ShowStatusNote(const QString& note) override;
 
     Template& GetTemplate() { return m_template; }
@@ -109,6 +113,8 @@ public:
     void AddToRecentFileList(const QString& path);
     // The title "Тальвер - создать", with " " and the file name when there is one.
     void SetTitle(const QString& fileName = QString());
+    // Where the next file dialog starts.
+    QString DialogFolder() const;
 
     // ---- State shared with the panes and the commands
     CStatusBar* m_wndStatusBar = nullptr;
@@ -127,6 +133,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // OnClose
+    // Status tips of the menus and buttons go to the status bar's message pane.
+    bool event(QEvent* event) override;
 
 private:
     void CreateActions();
@@ -152,5 +160,7 @@ private:
     QHash<int, QAction*> m_actions;
     QMenu* m_dropDownMenu = nullptr;
     DropRouter* m_dropRouter = nullptr;
+    DisabledEntryPrompts* m_disabledEntryPrompts = nullptr;
+    std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
 };

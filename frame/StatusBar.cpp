@@ -9,11 +9,18 @@
 #include <QLabel>
 
 CStatusBar::CStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_idle(new QLabel(res::IdleMessage(), this)), m_lockKeys(&QueryLockKeys) {
+    : QStatusBar(parent), m_message(new QLabel(res::IdleMessage(), this)), m_lockKeys(&QueryLockKeys) {
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(true);
-    // A normal widget: QStatusBar hides it while a prompt is shown, and shows it again after.
-    addWidget(m_idle, 1);
+    // Prompts never go through QStatusBar's temporary message, which hides the
+    // pane's widgets and draws over them: this label draws every text alike,
+    // so going from one prompt to the next never shows anything in between.
+    m_message->setObjectName(QStringLiteral("messagePane"));
+    m_message->setTextFormat(Qt::PlainText);
+    // A long note must not widen the window; it is cut at the pane's edge.
+    m_message->setMinimumWidth(1);
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    addWidget(m_message, 1);
     for (std::size_t i = 0; i < m_panes.size(); ++i) {
         const int id = kIndicators[i + 1];
         auto* pane = new QLabel(this);
@@ -32,9 +39,23 @@ CStatusBar::CStatusBar(QWidget* parent)
 
 CStatusBar::~CStatusBar() { qApp->removeEventFilter(this); }
 
-QString CStatusBar::MessageText() const {
-    const QString prompt = currentMessage();
-    return prompt.isEmpty() ? m_idle->text() : prompt;
+QString CStatusBar::MessageText() const { return m_message->text(); }
+
+void CStatusBar::ShowPrompt(const QString& prompt) {
+    m_prompt = prompt;
+    ShowMessage();
+}
+
+void CStatusBar::SetNote(const QString& note) {
+    m_note = note;
+    ShowMessage();
+}
+
+void CStatusBar::ShowMessage() {
+    const QString& shown = !m_prompt.isEmpty() ? m_prompt : !m_note.isEmpty() ? m_note : res::IdleMessage();
+    m_message->setText(shown);
+    // A note cut at the pane's edge can still be read whole.
+    m_message->setToolTip(m_prompt.isEmpty() && !m_note.isEmpty() ? m_note : QString());
 }
 
 QLabel* CStatusBar::PaneLabel(int indicatorId) const {

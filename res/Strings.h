@@ -37,6 +37,9 @@ inline constexpr QStringView kRecentFileSection = u"Recent File List";
 inline constexpr QStringView kRecentFileEntry = u"File%1";  // numbered from 1
 inline constexpr QStringView kSettingsSection = u"Settings";
 inline constexpr QStringView kPreviewPages = u"PreviewPages";
+// The folder in which a file was last chosen, read or written: where the file
+// dialogs start when the template does not come from a file.
+inline constexpr QStringView kLastFolder = u"Last Folder";
 }  // namespace profile
 
 }  // namespace res

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config          # compiler and build system
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and the GL headers Qt's CMake files ask for)
+  qt6-translations-l10n                     # Qt's own texts (standard buttons, file dialogs) in Russian
   libx11-dev                                # lock-key state from the X server
   libjemalloc-dev                           # the allocator large templates load fastest with
   nlohmann-json3-dev                        # JSON for talver-tool

@@ -43,6 +43,8 @@ QString Output(const QString& program, const QStringList& arguments, int* exitCo
 EditorSession::EditorSession(const QString& workingDirectory, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile.path());
+    // A home of its own as well: with nothing opened yet, the file dialogs start there.
+    env.insert(QStringLiteral("HOME"), m_profile.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(workingDirectory);

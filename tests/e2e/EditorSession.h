@@ -1,7 +1,7 @@
 // One running editor (build/bin/talver) on the X server that xvfb-run provides,
 // driven by real input from xdotool: keys reach whatever window has the X input
-// focus, exactly as a person's typing would. A settings profile of its own
-// keeps the user's recent files out of it.
+// focus, exactly as a person's typing would. A settings profile and a home
+// folder of its own keep the user's recent files and folders out of it.
 #pragma once
 
 #include <QProcess>
@@ -44,6 +44,8 @@ public:
     // Presses keys by their X names ("F2", "ctrl+s", "Down"), one after the other.
     bool Keys(const QStringList& keys) const;
     bool Type(const QString& text) const;
+    // The folder the editor takes for the user's home.
+    QString Home() const { return m_profile.path(); }
 
 private:
     QStringList Windows() const;

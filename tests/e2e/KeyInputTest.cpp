@@ -84,7 +84,9 @@ TEST_F(KeyInput, EditingKeysAndArrowsBuildTheTreeThatIsSaved) {
     // and a section C beside it; left to A and a section D beside A; then Home,
     // Right into B and a second parameter Q below B.
     ASSERT_TRUE(editor.Keys({"F3", "F4", "Up", "F2", "Left", "F2", "Home", "Right", "F4"}));
+    // Nothing opened yet: the dialog starts in the home folder.
     ASSERT_TRUE(SaveThroughTheDialog(editor, QStringLiteral("tree")));
+    ASSERT_TRUE(QFile::rename(QDir(editor.Home()).filePath(QStringLiteral("tree.tlv")), Path("tree.tlv")));
 
     int exitCode = -1;
     const QString dump = Output(QStringLiteral(TALVER_TOOL_BIN), {QStringLiteral("dump"), Path("tree.tlv")}, &exitCode);

@@ -1,9 +1,15 @@
-// The real file dialogs: one filter, the proposed name, "tlv" added to a name
-// typed without an extension, a missing name accepted for Open, and a question
-// before Save replaces a file.
+// The real file dialogs and the real question box: one filter, the proposed
+// name, "tlv" added to a name typed without an extension, a missing name
+// accepted for Open, a question before Save replaces a file, and Qt's own
+// texts in Russian.
 #include "FilesFixture.h"
 
+#include "frame/CoolToolBar.h"
+#include "frame/ToolbarCustomizeDialog.h"
+
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,11 +20,26 @@ struct DialogSeen {
     QStringList filters;
     QString suffix;
     QString proposed;
+    QString folder;  // where the dialog started
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
     bool confirmsOverwrite = false;
     QString question;  // the overwrite question, when one came
+    QStringList questionButtons;
+    // What a person reads on the dialog: its title, then each label and button
+    // by object name, "&" marks left out.
+    QString title;
+    QMap<QString, QString> texts;
 };
+
+QString Read(QString text) { return text.remove(QLatin1Char('&')); }
+
+QStringList ButtonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons()) texts << Read(button->text());
+    texts.sort();
+    return texts;
+}
 
 class RealDialogs : public ::testing::Test {
 protected:
@@ -56,21 +77,48 @@ protected:
             seen.mode = d->acceptMode();
             seen.fileMode = d->fileMode();
             seen.confirmsOverwrite = !d->testOption(QFileDialog::DontConfirmOverwrite);
+            seen.title = d->windowTitle();
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                if (label->isVisible()) seen.texts.insert(label->objectName(), Read(label->text()));
+            if (auto* box = d->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* button : box->buttons())
+                    seen.texts.insert(QStringLiteral("button %1").arg(box->buttonRole(button)), Read(button->text()));
             auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
             seen.proposed = name->text();
+            seen.folder = d->directory().absolutePath();
             // Set, not typed: typing opens a completer that would take the Return.
             name->setText(typed);
             WhenShown question(WhenShown::Kind::Modal, [&](QWidget* q) {
                 auto* box = qobject_cast<QMessageBox*>(q);
                 ASSERT_NE(box, nullptr);
                 seen.question = box->text();
+                seen.questionButtons = ButtonTexts(*box);
                 box->button(answer)->click();
             });
             static_cast<QDialog*>(d)->accept();
         });
         Press(key, Qt::ControlModifier);
         EXPECT_TRUE(dialog.Seen());
+        return seen;
+    }
+
+    // The question about unsaved changes as it shows; `answer` is clicked.
+    struct QuestionSeen {
+        QString caption, text;
+        QStringList buttons;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        bool seen = false;
+    };
+    QuestionSeen AskByNew(QMessageBox::StandardButton answer) {
+        QuestionSeen seen;
+        WhenShown question(WhenShown::Kind::Modal, [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen = {box->windowTitle(), box->text(), ButtonTexts(*box), box->icon(), true};
+            box->button(answer)->click();
+        });
+        Press(Qt::Key_N, Qt::ControlModifier);
         return seen;
     }
 
@@ -125,6 +173,92 @@ TEST_F(RealDialogs, SaveAddsTheExtensionAndAsksBeforeReplacingAFile) {
     EXPECT_EQ(ReadBytes(Path("new.tlv")), Encoded(frame->GetTemplate()));
     EXPECT_NE(ReadBytes(Path("new.tlv")), first);
     EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(RealDialogs, SaveWithTheProposedNameGoesBackToTheFileThatWasOpened) {
+    const QString folder = Path(QStringLiteral("Документы/Договоры"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(Path("elsewhere")));
+    const QString report = folder + QStringLiteral("/report.tlv");
+    ASSERT_TRUE(SampleTemplate().Save(ModelPathOf(report)));
+    QDir::setCurrent(Path("elsewhere"));
+
+    EXPECT_EQ(Run(Qt::Key_O, report).folder, QDir::homePath()) << "nothing used yet";
+    ASSERT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" report.tlv"));
+    Press(Qt::Key_F2);
+    // Ctrl+S, then Return on what the dialog proposes: the question, then the same file.
+    const DialogSeen seen = Run(Qt::Key_S, QStringLiteral("report.tlv"), QMessageBox::Yes);
+    EXPECT_EQ(seen.folder, folder);
+    EXPECT_EQ(seen.proposed, QStringLiteral("report.tlv"));
+    EXPECT_FALSE(seen.question.isEmpty());
+    EXPECT_EQ(ReadBytes(report), Encoded(frame->GetTemplate()));
+    EXPECT_FALSE(QFile::exists(Path("elsewhere/report.tlv")));
+    ASSERT_EQ(app->GetRecentFileList().GetCount(), 1);
+    EXPECT_EQ(app->GetRecentFileList()[0], report);
+    EXPECT_EQ(Run(Qt::Key_O, QStringLiteral("report.tlv")).folder, folder);
+}
+
+TEST_F(RealDialogs, TheQuestionBoxAsksWithRussianButtons) {
+    ASSERT_TRUE(app->QtTextsInRussian());
+    Press(Qt::Key_F2);
+    const QuestionSeen cancelled = AskByNew(QMessageBox::Cancel);
+    ASSERT_TRUE(cancelled.seen);
+    EXPECT_EQ(cancelled.caption, QStringLiteral("Предупреждение."));
+    EXPECT_EQ(cancelled.text, QStringLiteral("Документ изменен. Сохранить?"));
+    EXPECT_EQ(cancelled.buttons, (QStringList{"Да", "Нет", "Отмена"}));
+    EXPECT_EQ(cancelled.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(TreeRows(*frame->m_pTree).size(), 2) << "Cancel keeps the template";
+    EXPECT_EQ(frame->m_bModified, 1);
+
+    EXPECT_TRUE(AskByNew(QMessageBox::No).seen);
+    EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")}) << "No lets New go on";
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(RealDialogs, FileDialogsAndTheirQuestionSpeakRussian) {
+    DialogSeen seen = Run(Qt::Key_S, Path("report"));
+    EXPECT_EQ(seen.title, QStringLiteral("Сохранить как"));
+    const QMap<QString, QString> saveTexts = {
+        {"lookInLabel", "Перейти к:"},
+        {"fileNameLabel", "Имя файла:"},
+        {"fileTypeLabel", "Типы файлов:"},
+        {QStringLiteral("button %1").arg(QDialogButtonBox::AcceptRole), "Сохранить"},
+        {QStringLiteral("button %1").arg(QDialogButtonBox::RejectRole), "Отмена"},
+    };
+    EXPECT_EQ(seen.texts, saveTexts);
+
+    seen = Run(Qt::Key_S, Path("report"), QMessageBox::No);
+    EXPECT_EQ(seen.question, QStringLiteral("report.tlv уже существует.\nЗаменить его?"));
+    EXPECT_EQ(seen.questionButtons, (QStringList{"Да", "Нет"}));
+
+    seen = Run(Qt::Key_O, Path("report"));
+    EXPECT_EQ(seen.title, QStringLiteral("Открыть"));
+    EXPECT_EQ(seen.texts.value(QStringLiteral("button %1").arg(QDialogButtonBox::AcceptRole)), QStringLiteral("Открыть"));
+    EXPECT_EQ(seen.texts.value(QStringLiteral("fileNameLabel")), QStringLiteral("Имя файла:"));
+}
+
+TEST_F(RealDialogs, TheToolbarCustomizationClosesWithARussianButton) {
+    CToolbarCustomizeDialog dialog(*frame->m_wndToolBar, frame);
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(Read(box->buttons().constFirst()->text()), QStringLiteral("Закрыть"));
+}
+
+TEST(QtTexts, WithoutTheTranslationFileTheProgramRunsWithQtsEnglishAndSaysNothing) {
+    ClearProfile();
+    QTemporaryDir empty;
+    DesktopFrameServices services;
+    CCreatorApp app(services);
+    app.SetQtTranslationFolders({empty.path(), QString()});
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_FALSE(app.QtTextsInRussian());
+    CMainFrame* frame = app.GetMainWnd();
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+    EXPECT_EQ(frame->windowTitle(), kTitle);
+    QMessageBox box(QMessageBox::NoIcon, kTitle, QString(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(ButtonTexts(box), (QStringList{"Cancel", "No", "Yes"}));
+    app.ExitInstance();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "res/resource.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -259,6 +260,88 @@ TEST_F(ShellTest, ButtonUnderTheMouseShowsItsPromptInTheStatusBar) {
     }
     QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
     EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
+}
+
+TEST_F(ShellTest, AFailureNoteComesBackWhenAPromptEndsAndGoesWithTheNextCommand) {
+    services.openPaths = {Path("missing.tlv")};
+    QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    const QString note = QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(Path("missing.tlv"));
+    ASSERT_EQ(StatusText(*frame), note);
+
+    // A prompt covers the note only while the pointer is on its button or entry.
+    QToolButton* save = frame->m_wndToolBar->Button(ID_FILE_SAVE);
+    QTest::mouseMove(save, save->rect().center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Сохранить новый шаблон"));
+    QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
+    EXPECT_EQ(StatusText(*frame), note);
+    QMenu* file = Popup(frame, 0);
+    Open(frame, file);
+    QTest::mouseMove(file, file->actionGeometry(frame->CommandAction(ID_FILE_NEW)).center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Создать новый шаблон"));
+    file->close();
+    frame->menuBar()->setActiveAction(nullptr);
+    EXPECT_EQ(StatusText(*frame), note);
+
+    // The next command ends it, whether or not it succeeds.
+    QTest::keyClick(frame, Qt::Key_F2);
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+    QTest::mouseMove(save, save->rect().center());
+    QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+}
+
+TEST_F(ShellTest, OneLabelDrawsPromptsNotesAndTheIdleText) {
+    CStatusBar* bar = frame->m_wndStatusBar;
+    auto* pane = bar->findChild<QLabel*>(QStringLiteral("messagePane"));
+    ASSERT_NE(pane, nullptr);
+    QStringList shown;
+    // From one button straight to the next: the pane stays, only its text changes.
+    for (int id : {ID_FILE_NEW, ID_FILE_SAVE, ID_NEW_SECTION, ID_APP_ABOUT}) {
+        QToolButton* button = frame->m_wndToolBar->Button(id);
+        QTest::mouseMove(button, button->rect().center());
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_TRUE(bar->currentMessage().isEmpty()) << "no temporary message drawn over the pane";
+        shown << pane->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"Создать новый шаблон", "Сохранить новый шаблон", "Создать раздел", "О программе"}));
+    frame->ShowStatusNote(QStringLiteral("Заметка"));
+    EXPECT_EQ(pane->text(), QStringLiteral("О программе")) << "the prompt stays on top while the pointer rests";
+    QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
+    EXPECT_EQ(pane->text(), QStringLiteral("Заметка"));
+    frame->ShowStatusNote(QString());
+    EXPECT_EQ(pane->text(), QStringLiteral("Готово"));
+}
+
+TEST_F(ShellTest, TheGreyedRecentFilesPlaceholderShowsItsPromptUnderThePointer) {
+    QMenu* file = Popup(frame, 0);
+    Open(frame, file);
+    QAction* placeholder = frame->CommandAction(ID_FILE_MRU_FILE1);
+    ASSERT_FALSE(placeholder->isEnabled());
+    QTest::mouseMove(file, file->actionGeometry(placeholder).center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Открыть файл"));
+    QTest::mouseMove(file, file->actionGeometry(frame->CommandAction(ID_APP_EXIT)).center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+    QTest::mouseMove(file, file->actionGeometry(placeholder).center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Открыть файл"));
+    QTest::mouseMove(file, file->actionGeometry(frame->CommandAction(ID_FILE_OPEN)).center());
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Открыть шаблон"));
+    QTest::mouseMove(file, file->actionGeometry(placeholder).center());
+    file->close();
+    frame->menuBar()->setActiveAction(nullptr);
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово")) << "a closed menu leaves no prompt behind";
+
+    // The same in the Open button's menu.
+    QString underThePointer;
+    WhenShown menu(WhenShown::Kind::Popup, [&](QWidget* w) {
+        auto* m = qobject_cast<QMenu*>(w);
+        QTest::mouseMove(m, m->actionGeometry(placeholder).center());
+        underThePointer = StatusText(*frame);
+    });
+    QToolButton* open = frame->m_wndToolBar->Button(ID_FILE_OPEN);
+    QTest::mouseClick(open, Qt::LeftButton, {}, ArrowPoint(open));
+    ASSERT_TRUE(menu.Seen());
+    EXPECT_EQ(underThePointer, QStringLiteral("Открыть файл"));
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
 }
 
 TEST_F(ShellTest, ToolbarButtonRunsItsCommand) {

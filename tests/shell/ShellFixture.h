@@ -45,6 +45,8 @@ public:
     std::vector<Question> exclamations;
     QStringList proposedOpenNames;
     QStringList proposedSaveNames;
+    QStringList openFolders;  // where each dialog started
+    QStringList saveFolders;
 
     Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) override {
         questions.push_back({owner, text, caption});
@@ -56,11 +58,13 @@ public:
     void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) override {
         exclamations.push_back({owner, text, caption});
     }
-    QString GetOpenFileName(QWidget*, const QString& fileName) override {
+    QString GetOpenFileName(QWidget*, const QString& folder, const QString& fileName) override {
+        openFolders.append(folder);
         proposedOpenNames.append(fileName);
         return Next(openPaths);
     }
-    QString GetSaveFileName(QWidget*, const QString& fileName) override {
+    QString GetSaveFileName(QWidget*, const QString& folder, const QString& fileName) override {
+        saveFolders.append(folder);
         proposedSaveNames.append(fileName);
         return Next(savePaths);
     }

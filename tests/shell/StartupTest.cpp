@@ -1,10 +1,12 @@
 // Start-up, the settings profile, the recent-file list, the command line and
 // the about box.
+#include "FrameView.h"
 #include "ShellFixture.h"
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/HyperLink.h"
+#include "app/ProgramArguments.h"
 #include "res/DialogUnits.h"
 #include "res/resource.h"
 
@@ -164,7 +166,15 @@ TEST(CommandLine, FirstNonSwitchArgumentNamesTheFile) {
         {{"/p", "a.tlv"}, SwitchStyle::DashOrSlash, Info::FilePrint, "a.tlv"},
         {{"/p", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "/p"},
         {{"/dde"}, SwitchStyle::DashOrSlash, Info::FileDDE, ""},
-        {{"-"}, SwitchStyle::Dash, Info::FileOpen, "-"},
+        // A lone "-" is an empty switch, not a file name.
+        {{"-"}, SwitchStyle::Dash, Info::FileNew, ""},
+        {{"-", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"/"}, SwitchStyle::DashOrSlash, Info::FileNew, ""},
+        // Qt's own options are switches like any other and take no value.
+        {{"-style", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"-title", "a.tlv", "b.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
+        {{"-platform", "offscreen"}, SwitchStyle::Dash, Info::FileOpen, "offscreen"},
+        {{"--version", "a.tlv"}, SwitchStyle::Dash, Info::FileOpen, "a.tlv"},
     };
     for (const Case& c : cases) {
         const Info info = ParseCommandLine(c.arguments, c.style);
@@ -172,6 +182,21 @@ TEST(CommandLine, FirstNonSwitchArgumentNamesTheFile) {
         EXPECT_EQ(info.m_strFileName, QString::fromUtf8(c.file)) << c.arguments.join(' ').toStdString();
     }
 }
+
+#ifndef _WIN32
+TEST(CommandLine, QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument) {
+    char program[] = "talver";
+    char style[] = "-style";
+    char name[] = "\xd0\xb4\xd0\xb0.tlv";  // "да.tlv" in UTF-8
+    char title[] = "-title";
+    char* argv[] = {program, style, name, title, nullptr};
+    EXPECT_EQ(ProgramArguments(4, argv), (QStringList{"-style", QStringLiteral("да.tlv"), "-title"}));
+    QtArgv qt(4, argv);
+    EXPECT_EQ(qt.Count(), 1);
+    EXPECT_STREQ(qt.Values()[0], "talver");
+    EXPECT_EQ(qt.Values()[1], nullptr);
+}
+#endif
 
 TEST_F(ShellTest, FileOnTheCommandLineIsOpenedAtStartUp) {
     ASSERT_TRUE(WriteTemplateFile(Path("start.tlv"), "Start"));
@@ -182,6 +207,28 @@ TEST_F(ShellTest, FileOnTheCommandLineIsOpenedAtStartUp) {
     EXPECT_EQ(app->GetRecentFileList()[0], Path("start.tlv"));
     EXPECT_TRUE(services.questions.empty());
     EXPECT_TRUE(frame->acceptDrops());
+}
+
+TEST_F(ShellTest, ALoneDashStartsWithTheInitialTemplateAndNoNote) {
+    Stop();
+    Start({QStringLiteral("-")});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+    EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
+    EXPECT_EQ(StatusText(*frame), QStringLiteral("Готово"));
+    EXPECT_EQ(app->GetRecentFileList().GetCount(), 0);
+}
+
+TEST_F(ShellTest, QtsOwnOptionsDoNotSwallowTheFileName) {
+    ASSERT_TRUE(WriteTemplateFile(Path("a.tlv"), "A"));
+    for (const char* option : {"-style", "-title", "-stylesheet", "-reverse"}) {
+        SCOPED_TRACE(option);
+        Stop();
+        ClearProfile();
+        Start({QString::fromLatin1(option), QStringLiteral("a.tlv")});
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать a.tlv"));
+        EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, "A");
+        EXPECT_EQ(app->GetRecentFileList()[0], Path("a.tlv"));
+    }
 }
 
 TEST_F(ShellTest, PrintSwitchOpensNoFile) {
@@ -207,6 +254,16 @@ TEST(StartUp, MissingTextControlEndsTheStartUpWithRichEditError) {
     app.ExitInstance();
     EXPECT_EQ(Profile()->value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/x.tlv"));
     ClearProfile();
+}
+
+TEST(StartUp, AFailedStartUpEndsTheRunWithANonZeroStatus) {
+    ClearProfile();
+    FakeServices services;
+    CCreatorApp app(services);
+    app.SetTextControlCheck([] { return false; });
+    EXPECT_EQ(app.Run({}), CCreatorApp::kStartUpFailed);
+    EXPECT_NE(CCreatorApp::kStartUpFailed, 0);
+    EXPECT_EQ(services.exclamations.size(), 1u);
 }
 
 TEST_F(ShellTest, AboutCommandShowsTheModalAboutBox) {
