@@ -155,6 +155,9 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
         r.error.position = position;
         r.error.offset = in.Offset();
         RepairTemplate(*this, r.repairs);
+        // The repair wrote through the lists and kept nothing of them: what it
+        // left is sound, so deletions may use their index again.
+        RebuildLinkIndex();
         return false;
     };
     // Each string replaces the old value only when it was read completely.
@@ -188,7 +191,10 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     }
     r.ok = true;
     m_linkIndex.known = links.Sound();
-    if (!m_linkIndex.known) RepairTemplate(*this, r.repairs);
+    if (!m_linkIndex.known) {
+        RepairTemplate(*this, r.repairs);
+        RebuildLinkIndex();
+    }
     return true;
 }
 
