@@ -19,7 +19,7 @@ void CMainFrame::OnCopySection() { CopyToClipboard(1); }
 bool CMainFrame::CopyToClipboard(int kibibytes) {
     try {
         if (!m_pTree) return false;
-        const HTREEITEM selected = m_pTree->GetSelectedItem();
+        const TreeItem selected = m_pTree->GetSelectedItem();
         if (!selected) return false;
         const std::size_t minimum = static_cast<std::size_t>(std::max(kibibytes, 1)) * kClipBlockUnit;
         std::unique_ptr<QMimeData> data = clipboard::SubtreeMimeData(
@@ -39,7 +39,7 @@ bool CMainFrame::CopyToClipboard(int kibibytes) {
 
 void CMainFrame::OnPasteSection() {
     if (!m_pTree) return;
-    const HTREEITEM selected = m_pTree->GetSelectedItem();
+    const TreeItem selected = m_pTree->GetSelectedItem();
     if (!selected) return;
     std::size_t inserted = 0;
     try {
@@ -51,9 +51,9 @@ void CMainFrame::OnPasteSection() {
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         if (!subtree || !clipboard::FitsBeside(m_template, m_pTree->GetItemData(selected), *subtree)) return;
 
-        const HTREEITEM top = clipboard::InsertSubtree(
+        const TreeItem top = clipboard::InsertSubtree(
             *subtree, selected,
-            [this](const TemplateItem& source, HTREEITEM target, bool asChild) {
+            [this](const TemplateItem& source, TreeItem target, bool asChild) {
                 return m_pTree->InsertCopiedItem(source, target, asChild);
             },
             inserted);

@@ -36,16 +36,16 @@ bool FitsBeside(const Template& tmpl, ItemAddress target, const ClipSubtree& sub
     return subtree.newListCount <= MaxListCount - std::min(tmpl.ListCount(), MaxListCount);
 }
 
-HTREEITEM InsertSubtree(const ClipSubtree& subtree, HTREEITEM target, const InsertCopied& insert,
+TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert,
                         std::size_t& inserted) {
     inserted = 0;
     if (subtree.nodes.empty()) return {};
     // The new tree item of every node; a node's parent always comes before it.
-    std::vector<HTREEITEM> created(subtree.nodes.size());
+    std::vector<TreeItem> created(subtree.nodes.size());
     for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
         const ClipNode& node = subtree.nodes[i];
         const bool top = node.parent == ClipNode::npos;
-        const HTREEITEM item = insert(node.item, top ? target : created[node.parent], !top);
+        const TreeItem item = insert(node.item, top ? target : created[node.parent], !top);
         if (!item) break;
         created[i] = item;
         ++inserted;

@@ -5,7 +5,7 @@
 
 #include "model/ClipBlock.h"
 #include "model/Template.h"
-#include "tree/TreeItemHandle.h"
+#include "tree/TreeItem.h"
 
 #include <cstddef>
 #include <functional>
@@ -35,14 +35,14 @@ std::unique_ptr<QMimeData> SubtreeMimeData(const Template& tmpl, ItemAddress add
 bool FitsBeside(const Template& tmpl, ItemAddress target, const ClipSubtree& subtree);
 
 // Inserts one item into model and tree: CTemplateTree::InsertCopiedItem.
-using InsertCopied = std::function<HTREEITEM(const TemplateItem& source, HTREEITEM target, bool asChild)>;
+using InsertCopied = std::function<TreeItem(const TemplateItem& source, TreeItem target, bool asChild)>;
 
 // Inserts the top item as the next sibling of `target` and every other node as
 // the last child of its parent's new tree item, in block order, without
 // recursion. Returns the new top item (none when it was refused); stops at the
 // first refused item. `inserted` counts the items that went in, and is kept up
 // to date while an exception from `insert` passes through.
-HTREEITEM InsertSubtree(const ClipSubtree& subtree, HTREEITEM target, const InsertCopied& insert,
+TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert,
                         std::size_t& inserted);
 
 }  // namespace clipboard

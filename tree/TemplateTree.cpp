@@ -54,7 +54,7 @@ CTemplateTree::~CTemplateTree() = default;
 
 // ---- Tree-view operations
 
-HTREEITEM CTemplateTree::InsertItem(HTREEITEM parent, HTREEITEM insertAfter, const TreeLabel& label,
+TreeItem CTemplateTree::InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label,
                                     int image, int selectedImage) {
     const TreeNodes& nodes = m_model->Nodes();
     if (parent && !IsItem(parent)) return {};
@@ -73,20 +73,20 @@ HTREEITEM CTemplateTree::InsertItem(HTREEITEM parent, HTREEITEM insertAfter, con
                                                        static_cast<std::uint8_t>(selectedImage));
     if (node == TreeNodes::kRoot) return {};
     if (label.text) m_model->SetFixedLabel(node, *label.text);
-    return HTREEITEM{node};
+    return TreeItem{node};
 }
 
-bool CTemplateTree::SetItemData(HTREEITEM item, ItemAddress data) {
+bool CTemplateTree::SetItemData(TreeItem item, ItemAddress data) {
     if (!IsItem(item)) return false;
     m_model->SetData(item.node, data);
     return true;
 }
 
-ItemAddress CTemplateTree::GetItemData(HTREEITEM item) const {
+ItemAddress CTemplateTree::GetItemData(TreeItem item) const {
     return IsItem(item) ? m_model->Nodes().Data(item.node) : 0;
 }
 
-bool CTemplateTree::SetItemText(HTREEITEM item, const TreeLabel& label) {
+bool CTemplateTree::SetItemText(TreeItem item, const TreeLabel& label) {
     if (!IsItem(item)) return false;
     if (label.text)
         m_model->SetFixedLabel(item.node, *label.text);
@@ -95,59 +95,59 @@ bool CTemplateTree::SetItemText(HTREEITEM item, const TreeLabel& label) {
     return true;
 }
 
-ByteString CTemplateTree::GetItemText(HTREEITEM item) const {
+ByteString CTemplateTree::GetItemText(TreeItem item) const {
     return m_model->Label(item.node);
 }
 
-bool CTemplateTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+bool CTemplateTree::SetItemImage(TreeItem item, int image, int selectedImage) {
     if (!IsItem(item) || !IsImageIndex(image) || !IsImageIndex(selectedImage)) return false;
     m_model->SetImages(item.node, static_cast<std::uint8_t>(image), static_cast<std::uint8_t>(selectedImage));
     return true;
 }
 
-bool CTemplateTree::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+bool CTemplateTree::GetItemImage(TreeItem item, int& image, int& selectedImage) const {
     if (!IsItem(item)) return false;
     image = m_model->Nodes().Image(item.node);
     selectedImage = m_model->Nodes().SelectedImage(item.node);
     return true;
 }
 
-HTREEITEM CTemplateTree::GetSelectedItem() const {
+TreeItem CTemplateTree::GetSelectedItem() const {
     return ItemFromIndex(currentIndex());
 }
 
-HTREEITEM CTemplateTree::GetParentItem(HTREEITEM item) const {
-    return IsItem(item) ? HTREEITEM{m_model->Nodes().Parent(item.node)} : HTREEITEM{};
+TreeItem CTemplateTree::GetParentItem(TreeItem item) const {
+    return IsItem(item) ? TreeItem{m_model->Nodes().Parent(item.node)} : TreeItem{};
 }
 
-HTREEITEM CTemplateTree::GetChildItem(HTREEITEM item) const {
+TreeItem CTemplateTree::GetChildItem(TreeItem item) const {
     if (item && !IsItem(item)) return {};
     const auto children = m_model->Nodes().Children(item.node);
-    return children.empty() ? HTREEITEM{} : HTREEITEM{children.front()};
+    return children.empty() ? TreeItem{} : TreeItem{children.front()};
 }
 
-HTREEITEM CTemplateTree::GetNextSiblingItem(HTREEITEM item) const {
+TreeItem CTemplateTree::GetNextSiblingItem(TreeItem item) const {
     if (!IsItem(item)) return {};
     const TreeNodes& nodes = m_model->Nodes();
     const auto siblings = nodes.Children(nodes.Parent(item.node));
     const std::size_t next = nodes.Row(item.node) + std::size_t{1};
-    return next < siblings.size() ? HTREEITEM{siblings[next]} : HTREEITEM{};
+    return next < siblings.size() ? TreeItem{siblings[next]} : TreeItem{};
 }
 
-HTREEITEM CTemplateTree::GetPrevSiblingItem(HTREEITEM item) const {
+TreeItem CTemplateTree::GetPrevSiblingItem(TreeItem item) const {
     if (!IsItem(item)) return {};
     const TreeNodes& nodes = m_model->Nodes();
     const std::uint32_t row = nodes.Row(item.node);
-    return row == 0 ? HTREEITEM{} : HTREEITEM{nodes.Children(nodes.Parent(item.node))[row - 1]};
+    return row == 0 ? TreeItem{} : TreeItem{nodes.Children(nodes.Parent(item.node))[row - 1]};
 }
 
-HTREEITEM CTemplateTree::GetRootItem() const {
+TreeItem CTemplateTree::GetRootItem() const {
     return GetChildItem({});
 }
 
-void CTemplateTree::OpenAncestors(HTREEITEM item) {
-    std::vector<HTREEITEM> ancestors;  // parent first, top-level ancestor last
-    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p)) ancestors.push_back(p);
+void CTemplateTree::OpenAncestors(TreeItem item) {
+    std::vector<TreeItem> ancestors;  // parent first, top-level ancestor last
+    for (TreeItem p = GetParentItem(item); p; p = GetParentItem(p)) ancestors.push_back(p);
     std::vector<QModelIndex> closed;
     for (std::size_t k = 0; k < ancestors.size(); ++k) {
         const std::size_t depth = ancestors.size() - 1 - k;
@@ -161,7 +161,7 @@ void CTemplateTree::OpenAncestors(HTREEITEM item) {
     for (auto it = closed.rbegin(); it != closed.rend(); ++it) expand(*it);
 }
 
-bool CTemplateTree::SelectItem(HTREEITEM item) {
+bool CTemplateTree::SelectItem(TreeItem item) {
     if (!item) {
         setCurrentIndex({});
         return true;
@@ -172,13 +172,13 @@ bool CTemplateTree::SelectItem(HTREEITEM item) {
     return true;
 }
 
-bool CTemplateTree::DeleteItem(HTREEITEM item) {
+bool CTemplateTree::DeleteItem(TreeItem item) {
     if (!IsItem(item)) return false;
-    const HTREEITEM selected = GetSelectedItem();
+    const TreeItem selected = GetSelectedItem();
     if (selected == item || m_model->Nodes().IsAncestor(item.node, selected.node)) {
         // Moved here, before anything is removed, so the report comes while every
         // remaining item's data still agrees with the template.
-        HTREEITEM next = GetNextSiblingItem(item);
+        TreeItem next = GetNextSiblingItem(item);
         if (!next) next = GetPrevSiblingItem(item);
         if (!next) next = GetParentItem(item);
         SelectItem(next);
@@ -192,15 +192,15 @@ bool CTemplateTree::DeleteAllItems() {
     return true;
 }
 
-bool CTemplateTree::ItemHasChildren(HTREEITEM item) const {
+bool CTemplateTree::ItemHasChildren(TreeItem item) const {
     return IsItem(item) && !m_model->Nodes().Children(item.node).empty();
 }
 
-bool CTemplateTree::IsExpanded(HTREEITEM item) const {
+bool CTemplateTree::IsExpanded(TreeItem item) const {
     return IsItem(item) && isExpanded(IndexOf(item));
 }
 
-bool CTemplateTree::Expand(HTREEITEM item, bool open) {
+bool CTemplateTree::Expand(TreeItem item, bool open) {
     if (!IsItem(item)) return false;
     setExpanded(IndexOf(item), open);
     return true;
@@ -219,13 +219,13 @@ const std::vector<QPixmap>& CTemplateTree::GetImageList() const {
     return m_model->ImageList();
 }
 
-QModelIndex CTemplateTree::IndexOf(HTREEITEM item) const {
+QModelIndex CTemplateTree::IndexOf(TreeItem item) const {
     return m_model->IndexOf(item.node);
 }
 
-HTREEITEM CTemplateTree::ItemFromIndex(const QModelIndex& index) const {
+TreeItem CTemplateTree::ItemFromIndex(const QModelIndex& index) const {
     const TreeNodes::NodeId node = m_model->NodeOf(index);
-    return IsItem(HTREEITEM{node}) ? HTREEITEM{node} : HTREEITEM{};
+    return IsItem(TreeItem{node}) ? TreeItem{node} : TreeItem{};
 }
 
 // ---- The tree of the template
@@ -251,24 +251,24 @@ void CTemplateTree::RebuildTree() {
     });
 }
 
-void CTemplateTree::RenumberChildren(HTREEITEM parent) {
+void CTemplateTree::RenumberChildren(TreeItem parent) {
     if (parent && !IsItem(parent)) return;
     TreeItemModel::DataBatch batch(*m_model, parent.node);
     std::uint32_t position = 0;
-    for (HTREEITEM child = GetChildItem(parent); child; child = GetNextSiblingItem(child), ++position) {
+    for (TreeItem child = GetChildItem(parent); child; child = GetNextSiblingItem(child), ++position) {
         const ItemAddress old = m_model->Nodes().Data(child.node);
         batch.Set(child.node, MakeAddress(AddressList(old), position));
     }
 }
 
-void CTemplateTree::GetResultPath(HTREEITEM item, ByteString& path) const {
+void CTemplateTree::GetResultPath(TreeItem item, ByteString& path) const {
     path.clear();
     // Top-down order is wanted, the parent links run bottom-up: gather the texts
     // (one step per ancestor, whatever their lengths), then join from the top only
     // as far as the path is shown.
     std::vector<const ByteString*> texts;
     std::size_t length = 0;
-    for (HTREEITEM t = IsItem(item) ? item : HTREEITEM{}; t; t = GetParentItem(t)) {
+    for (TreeItem t = IsItem(item) ? item : TreeItem{}; t; t = GetParentItem(t)) {
         if (const TemplateItem* it = m_tmpl.ItemAt(GetItemData(t))) {
             texts.push_back(&it->text);
             length += it->text.size();
@@ -288,7 +288,7 @@ void CTemplateTree::GetResultPath(HTREEITEM item, ByteString& path) const {
 }
 
 void CTemplateTree::OnSelChanged() {
-    const HTREEITEM selected = GetSelectedItem();
+    const TreeItem selected = GetSelectedItem();
     if (!selected || m_host == nullptr) return;
     const TemplateItem* item = m_tmpl.ItemAt(GetItemData(selected));
     if (item == nullptr) return;  // only a tree out of step with its template gets here
@@ -324,8 +324,8 @@ QItemSelectionModel::SelectionFlags CTemplateTree::selectionCommand(const QModel
 void CTemplateTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // QTreeView opens every ancestor of the row it scrolls to, one level at a time;
     // below kMaxOpenDepth it scrolls to the deepest ancestor that can show instead.
-    std::vector<HTREEITEM> chain;  // the item first, the top-level ancestor last
-    for (HTREEITEM i = ItemFromIndex(index); i; i = GetParentItem(i)) chain.push_back(i);
+    std::vector<TreeItem> chain;  // the item first, the top-level ancestor last
+    for (TreeItem i = ItemFromIndex(index); i; i = GetParentItem(i)) chain.push_back(i);
     if (chain.size() <= kMaxOpenDepth + 1) {
         QTreeView::scrollTo(index, hint);
         return;
@@ -344,10 +344,10 @@ void CTemplateTree::mouseMoveEvent(QMouseEvent* event) {
 
 void CTemplateTree::startDrag(Qt::DropActions) {}
 
-bool CTemplateTree::IsTooDeepToOpen(HTREEITEM item) const {
+bool CTemplateTree::IsTooDeepToOpen(TreeItem item) const {
     // Stops counting at the limit: opening a whole deep chain asks this for every level.
     std::size_t depth = 0;
-    for (HTREEITEM p = GetParentItem(item); p; p = GetParentItem(p))
+    for (TreeItem p = GetParentItem(item); p; p = GetParentItem(p))
         if (++depth >= kMaxOpenDepth) return true;
     return false;
 }
@@ -363,6 +363,6 @@ void CTemplateTree::OnCollapsed(const QModelIndex& index) {
     if (m_closingTooDeep) return;
     // As in the platform control, a selection hidden by collapsing moves to the
     // item that was collapsed.
-    const HTREEITEM collapsed = ItemFromIndex(index);
+    const TreeItem collapsed = ItemFromIndex(index);
     if (collapsed && m_model->Nodes().IsAncestor(collapsed.node, GetSelectedItem().node)) SelectItem(collapsed);
 }

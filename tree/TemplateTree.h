@@ -6,6 +6,11 @@
 // QTreeWidget item costs about 500. Labels are not copied into the tree; each
 // item reads its label from the template through its item data.
 //
+// Handles: an ItemAddress names a template item (the model's, stored as each tree
+// item's data); a TreeItem names a tree item for the commands and the panes; its
+// NodeId (TreeItem::node) is the node store's index, and a QModelIndex appears only
+// where the QTreeView is spoken to.
+//
 // The selection is the view's current item, and the selection model always
 // follows it. OnSelChanged runs synchronously inside whatever moved it: a call
 // of SelectItem, the deletion of the selected item, a click or a key.
@@ -13,7 +18,7 @@
 
 #include "model/Template.h"
 #include "tree/TreeHost.h"
-#include "tree/TreeItemHandle.h"
+#include "tree/TreeItem.h"
 #include "tree/TreeItemModel.h"
 
 #include <QTreeView>
@@ -56,41 +61,41 @@ public:
 
     // Inserts under `parent` (kTreeRoot: the top level) at `insertAfter`: kInsertFirst,
     // kInsertLast or a child of `parent`. The new item is collapsed, its data 0.
-    HTREEITEM InsertItem(HTREEITEM parent, HTREEITEM insertAfter, const TreeLabel& label, int image,
+    TreeItem InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label, int image,
                          int selectedImage);
-    bool SetItemData(HTREEITEM item, ItemAddress data);
-    ItemAddress GetItemData(HTREEITEM item) const;
-    bool SetItemText(HTREEITEM item, const TreeLabel& label);
-    ByteString GetItemText(HTREEITEM item) const;
-    bool SetItemImage(HTREEITEM item, int image, int selectedImage);
-    bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
-    HTREEITEM GetSelectedItem() const;
-    HTREEITEM GetParentItem(HTREEITEM item) const;
+    bool SetItemData(TreeItem item, ItemAddress data);
+    ItemAddress GetItemData(TreeItem item) const;
+    bool SetItemText(TreeItem item, const TreeLabel& label);
+    ByteString GetItemText(TreeItem item) const;
+    bool SetItemImage(TreeItem item, int image, int selectedImage);
+    bool GetItemImage(TreeItem item, int& image, int& selectedImage) const;
+    TreeItem GetSelectedItem() const;
+    TreeItem GetParentItem(TreeItem item) const;
     // The first child; for none, the first top-level item.
-    HTREEITEM GetChildItem(HTREEITEM item) const;
-    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
-    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
-    HTREEITEM GetRootItem() const;
+    TreeItem GetChildItem(TreeItem item) const;
+    TreeItem GetNextSiblingItem(TreeItem item) const;
+    TreeItem GetPrevSiblingItem(TreeItem item) const;
+    TreeItem GetRootItem() const;
     // Opens the item's collapsed ancestors (down to kMaxOpenDepth), then makes it the
     // selection. None clears it.
-    bool SelectItem(HTREEITEM item);
+    bool SelectItem(TreeItem item);
     // Removes the item with its subtree. When the selection lies in it, the selection
     // first moves to the next sibling, else the previous one, else the parent (none
     // for an only top-level item), and that change is reported before anything is removed.
-    bool DeleteItem(HTREEITEM item);
+    bool DeleteItem(TreeItem item);
     // Removes everything without selecting anything on the way; no change is reported.
     bool DeleteAllItems();
-    bool ItemHasChildren(HTREEITEM item) const;
-    bool IsExpanded(HTREEITEM item) const;
-    bool Expand(HTREEITEM item, bool open);
+    bool ItemHasChildren(TreeItem item) const;
+    bool IsExpanded(TreeItem item) const;
+    bool Expand(TreeItem item, bool open);
     std::size_t GetCount() const;
     // The pictures that image indices name (the pane loads 8 of them).
     void SetImageList(std::vector<QPixmap> images);
     const std::vector<QPixmap>& GetImageList() const;
 
     // The Qt side of an item, for the view's own use and for tests.
-    QModelIndex IndexOf(HTREEITEM item) const;
-    HTREEITEM ItemFromIndex(const QModelIndex& index) const;
+    QModelIndex IndexOf(TreeItem item) const;
+    TreeItem ItemFromIndex(const QModelIndex& index) const;
     const TreeItemModel& Model() const { return *m_model; }
 
     // ---- The tree of the template.
@@ -100,11 +105,11 @@ public:
     void RebuildTree();
     // Rewrites the position half of the item data of `parent`'s children (none:
     // the top level) in tree order.
-    void RenumberChildren(HTREEITEM parent);
+    void RenumberChildren(TreeItem parent);
     // The texts of the top-level ancestor down to the item itself, joined; cut
     // after kResultPathShownBytes bytes. The cost follows the item's depth and the
     // bytes shown, never the length of the whole path.
-    void GetResultPath(HTREEITEM item, ByteString& path) const;
+    void GetResultPath(TreeItem item, ByteString& path) const;
     // Hands the selected item and its result path to the host.
     void OnSelChanged();
 
@@ -120,7 +125,7 @@ public:
                          std::uint8_t newLine, std::uint8_t tab);
     // Inserts a copy of `source` (without children) next to or below `target`; the
     // new item is not selected. None when the model refuses it.
-    HTREEITEM InsertCopiedItem(const TemplateItem& source, HTREEITEM target, bool asChild);
+    TreeItem InsertCopiedItem(const TemplateItem& source, TreeItem target, bool asChild);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -131,19 +136,19 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    bool IsItem(HTREEITEM item) const { return m_model->Nodes().IsItem(item.node); }
+    bool IsItem(TreeItem item) const { return m_model->Nodes().IsItem(item.node); }
     bool NewItem(std::uint8_t kind, bool asChild);
     // The child lists of `item` and of every item below it, when the tree shows
     // them as a sound template has them; nullopt otherwise.
-    std::optional<std::vector<std::uint16_t>> ListsShownBelow(HTREEITEM item) const;
+    std::optional<std::vector<std::uint16_t>> ListsShownBelow(TreeItem item) const;
     // Brings the tree to what a rebuild from the template gives after `removed`
     // (indices among `listsBefore` lists) left it.
     void ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore);
     void RebuildFromScratch();
-    void OpenAncestors(HTREEITEM item);
+    void OpenAncestors(TreeItem item);
     void OnCollapsed(const QModelIndex& index);
     void OnExpanded(const QModelIndex& index);
-    bool IsTooDeepToOpen(HTREEITEM item) const;
+    bool IsTooDeepToOpen(TreeItem item) const;
 
     Template& m_tmpl;
     TreeHost* m_host;

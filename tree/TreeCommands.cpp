@@ -16,7 +16,7 @@ bool CTemplateTree::NewParameter(bool asChild) {
 }
 
 bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
-    const HTREEITEM selected = GetSelectedItem();
+    const TreeItem selected = GetSelectedItem();
     if (!selected) return false;
     // Also for a sibling, which creates no list: the limit is the command's, not the model's.
     if (m_tmpl.ListCount() >= MaxListCount) return false;
@@ -27,9 +27,9 @@ bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
     // no item for a tree item to show.
     if (!m_tmpl.InsertItem(GetItemData(selected), asChild, kind, newAddress, siblingsShifted)) return false;
 
-    const HTREEITEM parent = GetParentItem(selected);
+    const TreeItem parent = GetParentItem(selected);
     const std::uint8_t image = ImageIndexFor(kind, 1);
-    const HTREEITEM item = asChild ? InsertItem(selected, kInsertLast, TreeLabel::FromItem(), image, image + 1)
+    const TreeItem item = asChild ? InsertItem(selected, kInsertLast, TreeLabel::FromItem(), image, image + 1)
                                    : InsertItem(parent, selected, TreeLabel::FromItem(), image, image + 1);
     SetItemData(item, newAddress);
     // Only the later siblings still carry their old positions here; neither the
@@ -40,10 +40,10 @@ bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
 }
 
 bool CTemplateTree::DeleteSelected() {
-    const HTREEITEM selected = GetSelectedItem();
+    const TreeItem selected = GetSelectedItem();
     if (!selected) return false;
     const ItemAddress address = GetItemData(selected);
-    const HTREEITEM parent = GetParentItem(selected);
+    const TreeItem parent = GetParentItem(selected);
     if (!parent && !GetNextSiblingItem(selected) && !GetPrevSiblingItem(selected)) return false;
 
     std::optional<std::vector<std::uint16_t>> removedLists = ListsShownBelow(selected);
@@ -78,12 +78,12 @@ bool CTemplateTree::DeleteSelected() {
     return true;
 }
 
-std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(HTREEITEM item) const {
+std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(TreeItem item) const {
     std::vector<std::uint16_t> lists;
-    std::vector<HTREEITEM> pending{item};
+    std::vector<TreeItem> pending{item};
     const TreeNodes& nodes = m_model->Nodes();
     while (!pending.empty()) {
-        const HTREEITEM n = pending.back();
+        const TreeItem n = pending.back();
         pending.pop_back();
         const TemplateItem* it = m_tmpl.ItemAt(GetItemData(n));
         if (it == nullptr) return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(HTREEIT
             (!children.empty() && AddressList(nodes.Data(children.front())) != child))
             return std::nullopt;
         lists.push_back(child);
-        for (TreeNodes::NodeId c : children) pending.push_back(HTREEITEM{c});
+        for (TreeNodes::NodeId c : children) pending.push_back(TreeItem{c});
     }
     return lists;
 }
@@ -131,7 +131,7 @@ void CTemplateTree::RebuildFromScratch() {
 
 void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
                                     std::uint8_t newLine, std::uint8_t tab) {
-    const HTREEITEM selected = GetSelectedItem();
+    const TreeItem selected = GetSelectedItem();
     if (!selected) return;
     m_tmpl.SetItemProperties(GetItemData(selected), name, text, choiceOne, newLine, tab);
     // The label is read from the item, so the new name or text shows as soon as
@@ -153,7 +153,7 @@ void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& te
     }
 }
 
-HTREEITEM CTemplateTree::InsertCopiedItem(const TemplateItem& source, HTREEITEM target, bool asChild) {
+TreeItem CTemplateTree::InsertCopiedItem(const TemplateItem& source, TreeItem target, bool asChild) {
     if (!IsItem(target)) return {};
     ItemAddress newAddress = 0;
     bool siblingsShifted = false;
@@ -169,8 +169,8 @@ HTREEITEM CTemplateTree::InsertCopiedItem(const TemplateItem& source, HTREEITEM 
     // pictures until the next rebuild. The label reads the same either way, since
     // the model's kind is 1 exactly when the source's is.
     const std::uint8_t image = ImageIndexFor(source.kind, source.choiceOne);
-    const HTREEITEM parent = GetParentItem(target);
-    const HTREEITEM item = asChild ? InsertItem(target, kInsertLast, TreeLabel::FromItem(), image, image + 1)
+    const TreeItem parent = GetParentItem(target);
+    const TreeItem item = asChild ? InsertItem(target, kInsertLast, TreeLabel::FromItem(), image, image + 1)
                                    : InsertItem(parent, target, TreeLabel::FromItem(), image, image + 1);
     SetItemData(item, newAddress);
     if (siblingsShifted) RenumberChildren(parent);

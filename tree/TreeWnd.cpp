@@ -36,7 +36,7 @@ bool CTreeWnd::Create(Template& tmpl, TreeHost* host) {
 void CTreeWnd::InitTemplate() {
     assert(m_tree != nullptr);
     m_tmpl->AddInitialSection();
-    const HTREEITEM item = m_tree->InsertItem(kTreeRoot, kInsertLast, TreeLabel::FromItem(), 0, 1);
+    const TreeItem item = m_tree->InsertItem(kTreeRoot, kInsertLast, TreeLabel::FromItem(), 0, 1);
     m_tree->SetItemData(item, 0);
     m_tree->SelectItem(item);
 }

@@ -99,8 +99,8 @@ struct Pane {
         tree->SelectItem(tree->GetRootItem());
         QApplication::processEvents();
     }
-    HTREEITEM At(std::initializer_list<int> rows) const {
-        HTREEITEM item;
+    TreeItem At(std::initializer_list<int> rows) const {
+        TreeItem item;
         for (int row : rows) {
             item = tree->GetChildItem(item);
             for (int r = 0; r < row; ++r) item = tree->GetNextSiblingItem(item);
@@ -189,8 +189,8 @@ BENCHMARK(BM_Rebuild1M_vs_QTreeWidget)->UseManualTime()->Unit(benchmark::kMillis
 void BM_Keystroke_1M_vs_1k(benchmark::State& state) {
     Pane small(MakeTemplate(1000, kFanout, kFanout));
     Pane large(MillionTemplate());
-    const HTREEITEM inSmall = small.At({0, 0, 0});
-    const HTREEITEM inLarge = large.At({0, 0, 0});
+    const TreeItem inSmall = small.At({0, 0, 0});
+    const TreeItem inLarge = large.At({0, 0, 0});
     small.tree->SelectItem(inSmall);
     large.tree->SelectItem(inLarge);
     const auto keystroke = [](Pane& pane, const ByteString& name) {
@@ -284,13 +284,13 @@ public:
         tree->show();
         tree->RebuildTree();
     }
-    void Select(HTREEITEM item) {
+    void Select(TreeItem item) {
         tree->SelectItem(item);
         QApplication::processEvents();
     }
-    HTREEITEM Deepest() const {
-        HTREEITEM item = tree->GetRootItem();
-        while (HTREEITEM child = tree->GetChildItem(item)) item = child;
+    TreeItem Deepest() const {
+        TreeItem item = tree->GetRootItem();
+        while (TreeItem child = tree->GetChildItem(item)) item = child;
         return item;
     }
     // One key press in the name field: a letter, or Backspace taking the last one away.

@@ -29,7 +29,7 @@ const QString kFormat = QStringLiteral("VelmoraTree");
 struct Snapshot {
     Template model;
     QStringList rows;
-    HTREEITEM selected;
+    TreeItem selected;
     std::uint8_t modified;
     bool operator==(const Snapshot&) const = default;
 };
@@ -63,7 +63,7 @@ protected:
     void ClickButton(int command) { QTest::mouseClick(frame->m_wndToolBar->Button(command), Qt::LeftButton); }
 
     // The tree item at rows from the top level down, opened and clicked.
-    HTREEITEM ClickRow(const std::vector<int>& rows) {
+    TreeItem ClickRow(const std::vector<int>& rows) {
         QModelIndex index;
         for (int row : rows) {
             if (index.isValid()) Tree().expand(index);
@@ -79,9 +79,9 @@ protected:
     // too deep for TreeRows.
     QStringList AllRows() {
         QStringList rows;
-        std::vector<HTREEITEM> pending{Tree().GetRootItem()};
+        std::vector<TreeItem> pending{Tree().GetRootItem()};
         while (!pending.empty()) {
-            const HTREEITEM item = pending.back();
+            const TreeItem item = pending.back();
             pending.pop_back();
             if (!item) continue;
             rows << QStringLiteral("%1 %2 %3")
@@ -95,12 +95,12 @@ protected:
     }
     Snapshot Now() { return Snapshot{Model(), AllRows(), Tree().GetSelectedItem(), frame->m_bModified}; }
     ItemAddress SelectedAddress() { return Tree().GetItemData(Tree().GetSelectedItem()); }
-    std::vector<ItemAddress> DataOf(HTREEITEM first) {
+    std::vector<ItemAddress> DataOf(TreeItem first) {
         std::vector<ItemAddress> data;
-        for (HTREEITEM t = first; t; t = Tree().GetNextSiblingItem(t)) data.push_back(Tree().GetItemData(t));
+        for (TreeItem t = first; t; t = Tree().GetNextSiblingItem(t)) data.push_back(Tree().GetItemData(t));
         return data;
     }
-    int ImageOf(HTREEITEM item) { return Tree().IndexOf(item).data(TreeItemModel::ImageRole).toInt(); }
+    int ImageOf(TreeItem item) { return Tree().IndexOf(item).data(TreeItemModel::ImageRole).toInt(); }
 
     static void Offer(const QByteArray& bytes, const QString& format = kFormat) {
         auto* data = new QMimeData;
@@ -245,7 +245,7 @@ TEST_F(ClipboardCommands, FlagsThatOnlyForeignBlocksCarryArePastedByTheirRules) 
         Offer(Padded(c.block));
         Paste();
         EXPECT_EQ(TreeRows(Tree()), (QStringList{"A", c.label}));
-        const HTREEITEM pasted = Tree().GetSelectedItem();
+        const TreeItem pasted = Tree().GetSelectedItem();
         EXPECT_EQ(ImageOf(pasted), c.image);
         EXPECT_FALSE(Tree().ItemHasChildren(pasted));
         EXPECT_EQ(Model().ListCount(), 1u);

@@ -27,24 +27,24 @@ ClipSubtree Parsed(const std::vector<std::uint8_t>& block) {
 class TransferTest : public treetest::TreePaneTest {
 protected:
     // Pastes `block` beside the selected tree item as the frame does, selection included.
-    HTREEITEM PasteBesideSelection(const std::vector<std::uint8_t>& block) {
+    TreeItem PasteBesideSelection(const std::vector<std::uint8_t>& block) {
         const ClipSubtree subtree = Parsed(block);
-        const HTREEITEM selected = tree().GetSelectedItem();
+        const TreeItem selected = tree().GetSelectedItem();
         EXPECT_TRUE(clipboard::FitsBeside(tmpl, tree().GetItemData(selected), subtree));
         std::size_t inserted = 0;
-        const HTREEITEM top = clipboard::InsertSubtree(subtree, selected, InsertIntoTree(), inserted);
+        const TreeItem top = clipboard::InsertSubtree(subtree, selected, InsertIntoTree(), inserted);
         EXPECT_EQ(inserted, subtree.nodes.size());
         tree().SelectItem(top);
         return top;
     }
     clipboard::InsertCopied InsertIntoTree() {
-        return [this](const TemplateItem& source, HTREEITEM target, bool asChild) {
+        return [this](const TemplateItem& source, TreeItem target, bool asChild) {
             return tree().InsertCopiedItem(source, target, asChild);
         };
     }
     std::vector<QString> TopLevelLabels() {
         std::vector<QString> labels;
-        for (HTREEITEM t = tree().GetRootItem(); t; t = tree().GetNextSiblingItem(t)) labels.push_back(LabelOf(t));
+        for (TreeItem t = tree().GetRootItem(); t; t = tree().GetNextSiblingItem(t)) labels.push_back(LabelOf(t));
         return labels;
     }
     std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
@@ -81,7 +81,7 @@ TEST_F(TransferTest, TheFormatReachesTheWindowSystemUnderItsOwnName) {
 TEST_F(TransferTest, ExampleTwoGoesInAfterTheSelectedTopLevelSectionAndLaterItemsAreRenumbered) {
     Open(treetest::Build({S("A"), S("B", {P("b1")}), S("C")}));
     ASSERT_EQ(tmpl.ListCount(), 2u);
-    const HTREEITEM top = PasteBesideSelection(Example2());
+    const TreeItem top = PasteBesideSelection(Example2());
 
     EXPECT_EQ(TopLevelLabels(), (std::vector<QString>{"A", "Новый раздел", "B", "C"}));
     EXPECT_EQ(tree().GetItemData(top), MakeAddress(0, 1));
@@ -101,7 +101,7 @@ TEST_F(TransferTest, ExampleTwoGoesInAfterTheSelectedTopLevelSectionAndLaterItem
 TEST_F(TransferTest, WithAChildSelectedThePasteBecomesItsNextSibling) {
     Open(treetest::Build({S("A", {P("a1"), P("a2")})}));
     tree().SelectItem(ItemAt({0, 0}));
-    const HTREEITEM top = PasteBesideSelection(Example1());
+    const TreeItem top = PasteBesideSelection(Example1());
 
     EXPECT_EQ(tree().GetParentItem(top), ItemAt({0}));
     EXPECT_EQ(tree().GetItemData(top), MakeAddress(1, 1));
@@ -143,7 +143,7 @@ TEST_F(TransferTest, ACopiedSubtreePastesBackFieldForFieldWithListsInWalkOrder) 
     const std::vector<std::uint8_t> block = BlockOf(source, 0);
 
     Open(treetest::Build({S("A")}));
-    const HTREEITEM top = PasteBesideSelection(block);
+    const TreeItem top = PasteBesideSelection(block);
 
     EXPECT_EQ(Shape(tmpl, tree().GetItemData(top)), Shape(source, 0));
     // A new list whenever a pasted parent's first child goes in, in block order:
@@ -159,7 +159,7 @@ TEST_F(TransferTest, ACopiedSubtreePastesBackFieldForFieldWithListsInWalkOrder) 
 TEST_F(TransferTest, ASubtreeThousandsOfLevelsDeepPastesWithoutRecursion) {
     const Template chain = treetest::Chain(5000);
     const std::vector<std::uint8_t> block = BlockOf(chain, 0);
-    const HTREEITEM top = PasteBesideSelection(block);
+    const TreeItem top = PasteBesideSelection(block);
 
     EXPECT_EQ(tmpl.ListCount(), 1u + 4999u);
     EXPECT_EQ(Shape(tmpl, tree().GetItemData(top)), Shape(chain, 0));
@@ -169,7 +169,7 @@ TEST_F(TransferTest, ASubtreeThousandsOfLevelsDeepPastesWithoutRecursion) {
 TEST_F(TransferTest, HasChildrenWithAnEmptyListBlockPastesAnItemWithoutChildren) {
     std::vector<std::uint8_t> block = WithByte(Example1(), 0, 1);
     block.insert(block.end(), {0x00, 0x00});
-    const HTREEITEM top = PasteBesideSelection(block);
+    const TreeItem top = PasteBesideSelection(block);
 
     EXPECT_EQ(tmpl.ItemAt(tree().GetItemData(top))->childList, 0);
     EXPECT_EQ(tmpl.ListCount(), 1u);
@@ -178,7 +178,7 @@ TEST_F(TransferTest, HasChildrenWithAnEmptyListBlockPastesAnItemWithoutChildren)
 }
 
 TEST_F(TransferTest, AnyNonZeroHasChildrenCountsAsOne) {
-    const HTREEITEM top = PasteBesideSelection(WithByte(Example2(), 3, 0x80));
+    const TreeItem top = PasteBesideSelection(WithByte(Example2(), 3, 0x80));
     EXPECT_TRUE(tree().ItemHasChildren(top));
     EXPECT_EQ(Shape(tmpl, tree().GetItemData(top)), Shape(WithChildParameterTemplate(), 0));
 }
@@ -191,7 +191,7 @@ TEST_F(TransferTest, KindTwoPastesAsAParameterLabelledByItsTextWithSectionImages
         std::vector<std::uint8_t> block = WithByte(WithByte(Example1(), 4, 2), 5, choiceOne);
         block[22] = 1;
         block.push_back('t');
-        const HTREEITEM top = PasteBesideSelection(block);
+        const TreeItem top = PasteBesideSelection(block);
 
         const TemplateItem& pasted = *tmpl.ItemAt(tree().GetItemData(top));
         EXPECT_EQ(pasted.kind, Parameter);
@@ -207,11 +207,11 @@ TEST_F(TransferTest, KindTwoPastesAsAParameterLabelledByItsTextWithSectionImages
 TEST_F(TransferTest, InsertionStopsAtTheFirstRefusedItemAndCountsWhatWentIn) {
     const ClipSubtree subtree = Parsed(BlockOf(treetest::Build({S("t", {P("a"), P("b"), P("c")})}), 0));
     const auto upTo = [this](std::size_t allowed, bool throwAfter) -> clipboard::InsertCopied {
-        return [this, allowed, throwAfter, n = std::size_t{0}](const TemplateItem& source, HTREEITEM target,
+        return [this, allowed, throwAfter, n = std::size_t{0}](const TemplateItem& source, TreeItem target,
                                                                bool asChild) mutable {
             if (n++ == allowed) {
                 if (throwAfter) throw std::bad_alloc();
-                return HTREEITEM{};
+                return TreeItem{};
             }
             return tree().InsertCopiedItem(source, target, asChild);
         };
@@ -224,7 +224,7 @@ TEST_F(TransferTest, InsertionStopsAtTheFirstRefusedItemAndCountsWhatWentIn) {
         SCOPED_TRACE(testing::Message() << c.allowed << (c.throws ? " then throw" : " then refuse"));
         Open(treetest::Build({S("A")}));
         std::size_t inserted = 99;
-        HTREEITEM top;
+        TreeItem top;
         if (c.throws)
             EXPECT_THROW(top = clipboard::InsertSubtree(subtree, tree().GetRootItem(), upTo(c.allowed, true), inserted),
                          std::bad_alloc);

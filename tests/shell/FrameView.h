@@ -27,8 +27,8 @@ inline QString Shown(const ByteString& bytes) { return QString::fromStdU16String
 // The tree in pre-order, two spaces of indent per level.
 inline QStringList TreeRows(const CTemplateTree& tree) {
     QStringList rows;
-    const auto visit = [&](auto&& self, HTREEITEM first, int depth) -> void {
-        for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+    const auto visit = [&](auto&& self, TreeItem first, int depth) -> void {
+        for (TreeItem item = first; item; item = tree.GetNextSiblingItem(item)) {
             rows << QString(depth * 2, QLatin1Char(' ')) + Shown(tree.GetItemText(item));
             self(self, tree.GetChildItem(item), depth + 1);
         }
@@ -38,7 +38,7 @@ inline QStringList TreeRows(const CTemplateTree& tree) {
 }
 
 inline QString SelectedLabel(const CMainFrame& frame) {
-    const HTREEITEM selected = frame.m_pTree->GetSelectedItem();
+    const TreeItem selected = frame.m_pTree->GetSelectedItem();
     return selected ? Shown(frame.m_pTree->GetItemText(selected)) : QString();
 }
 

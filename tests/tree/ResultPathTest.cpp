@@ -47,8 +47,8 @@ ByteString ExpectedPath(const std::vector<std::size_t>& sizes, std::size_t depth
     return joined.substr(0, kBound) + "\x85";
 }
 
-HTREEITEM DescendTo(CTemplateTree& tree, std::size_t depth) {
-    HTREEITEM item = tree.GetRootItem();
+TreeItem DescendTo(CTemplateTree& tree, std::size_t depth) {
+    TreeItem item = tree.GetRootItem();
     for (std::size_t d = 0; d < depth; ++d) item = tree.GetChildItem(item);
     return item;
 }
@@ -67,7 +67,7 @@ TEST_P(ResultPath, IsShownWholeUpToTheBoundAndCutBeyondIt) {
     const PathCase& c = GetParam();
     tester.reset();  // its checks walk the whole chain on every change
     Open(ChainWithTexts(c.sizes));
-    const HTREEITEM deepest = DescendTo(tree(), c.sizes.size() - 1);
+    const TreeItem deepest = DescendTo(tree(), c.sizes.size() - 1);
     const ByteString expected = ExpectedPath(c.sizes, c.sizes.size() - 1);
 
     ByteString path = "left over";
@@ -161,7 +161,7 @@ TEST(ResultLine, TheDeepestItemOfALongChainIsEditedWithABoundedResultLine) {
     PaneFrame frame;
     frame.Open(ChainWithTexts(sizes));
     CTemplateTree& tree = frame.Tree();
-    const HTREEITEM deepest = DescendTo(tree, sizes.size() - 1);
+    const TreeItem deepest = DescendTo(tree, sizes.size() - 1);
     const ItemAddress address = tree.GetItemData(deepest);
 
     tree.SelectItem(deepest);

@@ -25,7 +25,7 @@ TEST_F(Commands, NewSiblingAtStartUp) {
     ASSERT_TRUE(tree().NewSection(false));
     ASSERT_EQ(tmpl.ItemCount(0), 2u);
     EXPECT_EQ(tmpl.ItemAt(1)->name, kNewSectionName);
-    const HTREEITEM added = ItemAt({1});
+    const TreeItem added = ItemAt({1});
     EXPECT_EQ(tree().GetItemData(added), 1u);
     EXPECT_EQ(tree().GetSelectedItem(), added);
     ASSERT_EQ(host.selections.size(), 1u);
@@ -40,7 +40,7 @@ TEST_F(Commands, NewSiblingInTheMiddleRenumbersTheLaterOnes) {
     ASSERT_TRUE(tree().NewParameter(false));
     EXPECT_EQ(tree().GetItemData(tree().GetSelectedItem()), 1u);
     std::vector<ItemAddress> data;
-    for (HTREEITEM i = tree().GetRootItem(); i; i = tree().GetNextSiblingItem(i)) data.push_back(tree().GetItemData(i));
+    for (TreeItem i = tree().GetRootItem(); i; i = tree().GetNextSiblingItem(i)) data.push_back(tree().GetItemData(i));
     EXPECT_EQ(data, (std::vector<ItemAddress>{0, 1, 2, 3}));
     EXPECT_EQ(LabelOf(ItemAt({1})), "Новый параметр");
     EXPECT_EQ(LabelOf(ItemAt({3})), "c");
@@ -66,14 +66,14 @@ TEST_F(Commands, NewChildGoesLastAndOpensItsParent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open(Build({S("a", {S("a1"), S("a2")}), S("b")}));
-        const HTREEITEM parent = ItemAt(c.parent);
+        const TreeItem parent = ItemAt(c.parent);
         const ItemAddress parentAddress = tree().GetItemData(parent);
         tree().SelectItem(parent);
         host.Forget();
         ASSERT_TRUE(c.section ? tree().NewSection(true) : tree().NewParameter(true));
         EXPECT_EQ(tmpl.ListCount(), c.listsAfter);
         EXPECT_EQ(tmpl.ItemAt(parentAddress)->ChildListIndex(), AddressList(c.address));
-        const HTREEITEM added = tree().GetSelectedItem();
+        const TreeItem added = tree().GetSelectedItem();
         EXPECT_EQ(tree().GetItemData(added), c.address);
         EXPECT_EQ(tree().GetParentItem(added), parent);
         EXPECT_FALSE(tree().GetNextSiblingItem(added));
@@ -90,7 +90,7 @@ TEST_F(Commands, NewParameterShowsItsTextAndResultPath) {
     tree().SelectItem(ItemAt({0, 0}));
     host.Forget();
     ASSERT_TRUE(tree().NewParameter(false));
-    const HTREEITEM added = tree().GetSelectedItem();
+    const TreeItem added = tree().GetSelectedItem();
     EXPECT_EQ(LabelOf(added), "Новый параметр");
     int image = 0;
     int selectedImage = 0;
@@ -133,7 +133,7 @@ TEST_F(Commands, RefusalsChangeNothing) {
         if (c.deleteRefused) {
             const Template before = tmpl;
             const std::vector<Row> rows = ShownRows(*tree().model());
-            const HTREEITEM selected = tree().GetSelectedItem();
+            const TreeItem selected = tree().GetSelectedItem();
             host.Forget();
             EXPECT_FALSE(tree().DeleteSelected());
             EXPECT_EQ(tmpl, before);
@@ -149,8 +149,8 @@ TEST_F(Commands, ChildOfTheDeepestItemReachesTheListLimit) {
     Template t = Chain(kLists);
     tester.reset();  // its checks recurse over the model
     Open(t);
-    HTREEITEM deepest = tree().GetRootItem();
-    while (HTREEITEM child = tree().GetChildItem(deepest)) deepest = child;
+    TreeItem deepest = tree().GetRootItem();
+    while (TreeItem child = tree().GetChildItem(deepest)) deepest = child;
     ASSERT_TRUE(tree().SelectItem(deepest));
     ASSERT_EQ(tree().GetSelectedItem(), deepest);
 
@@ -164,8 +164,8 @@ TEST_F(Commands, ChildOfTheDeepestItemReachesTheListLimit) {
 TEST_F(Commands, DeletingALeafAmongSiblingsWorksInPlace) {
     Open(Build({S("a", {S("a1")}), S("b"), S("c")}));
     tree().Expand(ItemAt({0}), true);
-    const HTREEITEM a = ItemAt({0});
-    const HTREEITEM c = ItemAt({2});
+    const TreeItem a = ItemAt({0});
+    const TreeItem c = ItemAt({2});
     tree().SelectItem(ItemAt({1}));
     host.Forget();
     ASSERT_TRUE(tree().DeleteSelected());
@@ -223,7 +223,7 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
 TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
     Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c", {S("c1", {S("c11")})})}));
     // Pictures and a label that only a rebuild puts right.
-    const HTREEITEM pasted = tree().InsertCopiedItem(Source(2, 1), ItemAt({2, 0}), true);
+    const TreeItem pasted = tree().InsertCopiedItem(Source(2, 1), ItemAt({2, 0}), true);
     ASSERT_TRUE(pasted);
     EXPECT_EQ(ImageOf(pasted), 0);
     tree().SetItemText(ItemAt({1}), TreeLabel::Text(W("своя")));
@@ -286,7 +286,7 @@ TEST_F(Commands, ChoiceSwitchesThePicturesOfTheSameKind) {
 
 TEST_F(Commands, EditsRelabelAndRefreshTheResultLine) {
     Open(Build({S("раздел", {P("параметр")}, "А")}));
-    const HTREEITEM section = ItemAt({0});
+    const TreeItem section = ItemAt({0});
     host.Forget();
     // Keystroke by keystroke into the name, then into the text.
     tree().ApplyProperties(W("Р"), W("А"), 1, 0, 0);
@@ -318,11 +318,11 @@ TEST_F(Commands, KindTwoFromAFileShowsItsTextWithSectionPictures) {
 
 TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
     Open(Build({S("a"), S("b")}));
-    const HTREEITEM a = ItemAt({0});
+    const TreeItem a = ItemAt({0});
     host.Forget();
-    const HTREEITEM top = tree().InsertCopiedItem(Source(Section, 0), a, false);
+    const TreeItem top = tree().InsertCopiedItem(Source(Section, 0), a, false);
     ASSERT_TRUE(top);
-    const HTREEITEM child = tree().InsertCopiedItem(Source(Parameter, 1), top, true);
+    const TreeItem child = tree().InsertCopiedItem(Source(Parameter, 1), top, true);
     ASSERT_TRUE(child);
     EXPECT_EQ(ItemAt({1}), top);
     EXPECT_EQ(tree().GetItemData(top), 1u);
@@ -337,7 +337,7 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
 }
 
 TEST_F(Commands, CopiedKindTwoIsAParameterWithSectionPicturesUntilRebuilt) {
-    const HTREEITEM copy = tree().InsertCopiedItem(Source(2, 0), tree().GetRootItem(), false);
+    const TreeItem copy = tree().InsertCopiedItem(Source(2, 0), tree().GetRootItem(), false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(tmpl.ItemAt(1)->kind, Parameter);
     EXPECT_EQ(LabelOf(copy), "текст копии");
@@ -366,10 +366,10 @@ TEST_F(Commands, LongEditingSessionKeepsTheTreeInStep) {
     };
     for (int step = 0; step < 400; ++step) {
         // Pick any item as a person would, by walking the tree.
-        std::vector<HTREEITEM> items;
-        std::vector<HTREEITEM> pending{tree().GetRootItem()};
+        std::vector<TreeItem> items;
+        std::vector<TreeItem> pending{tree().GetRootItem()};
         while (!pending.empty()) {
-            const HTREEITEM i = pending.back();
+            const TreeItem i = pending.back();
             pending.pop_back();
             if (!i) continue;
             items.push_back(i);

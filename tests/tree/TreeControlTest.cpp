@@ -11,11 +11,11 @@ using Control = TreePaneTest;
 
 TEST_F(Control, InsertPlacesItemsFirstLastOrAfterASibling) {
     tree().DeleteAllItems();
-    const HTREEITEM b = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("b")), 0, 1);
-    const HTREEITEM a = tree().InsertItem(kTreeRoot, kInsertFirst, TreeLabel::Text(W("a")), 0, 1);
-    const HTREEITEM d = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("d")), 0, 1);
-    const HTREEITEM c = tree().InsertItem(kTreeRoot, b, TreeLabel::Text(W("c")), 4, 5);
-    const HTREEITEM c1 = tree().InsertItem(c, kInsertLast, TreeLabel::Text(W("c1")), 6, 7);
+    const TreeItem b = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("b")), 0, 1);
+    const TreeItem a = tree().InsertItem(kTreeRoot, kInsertFirst, TreeLabel::Text(W("a")), 0, 1);
+    const TreeItem d = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("d")), 0, 1);
+    const TreeItem c = tree().InsertItem(kTreeRoot, b, TreeLabel::Text(W("c")), 4, 5);
+    const TreeItem c1 = tree().InsertItem(c, kInsertLast, TreeLabel::Text(W("c1")), 6, 7);
     ASSERT_TRUE(a && b && c && d && c1);
 
     EXPECT_EQ(tree().GetRootItem(), a);
@@ -47,7 +47,7 @@ TEST_F(Control, InsertPlacesItemsFirstLastOrAfterASibling) {
 
 TEST_F(Control, ItemDataLabelAndImagesAreSetAndRead) {
     Open(Build({S("a"), S("b", {}, "текст")}));
-    const HTREEITEM a = ItemAt({0});
+    const TreeItem a = ItemAt({0});
     // A label of its own, then back to the one read through the item data.
     ASSERT_TRUE(tree().SetItemText(a, TreeLabel::Text(W("своя"))));
     EXPECT_EQ(LabelOf(a), "своя");
@@ -59,14 +59,14 @@ TEST_F(Control, ItemDataLabelAndImagesAreSetAndRead) {
     ASSERT_TRUE(tree().SetItemImage(a, 6, 7));
     EXPECT_EQ(ImageOf(a), 6);
     EXPECT_FALSE(tree().SetItemImage(a, -1, 7));
-    EXPECT_FALSE(tree().SetItemImage(HTREEITEM{9999}, 0, 1));
-    EXPECT_EQ(tree().GetItemData(HTREEITEM{9999}), 0u);
+    EXPECT_FALSE(tree().SetItemImage(TreeItem{9999}, 0, 1));
+    EXPECT_EQ(tree().GetItemData(TreeItem{9999}), 0u);
 }
 
 TEST_F(Control, SelectingOpensCollapsedAncestorsAndReportsOnce) {
     Open(Build({S("a", {S("b", {S("c")})}), S("d")}));
     host.Forget();
-    const HTREEITEM c = ItemAt({0, 0, 0});
+    const TreeItem c = ItemAt({0, 0, 0});
     ASSERT_TRUE(tree().SelectItem(c));
     EXPECT_TRUE(tree().IsExpanded(ItemAt({0})));
     EXPECT_TRUE(tree().IsExpanded(ItemAt({0, 0})));
@@ -99,7 +99,7 @@ TEST_F(Control, DeletingMovesTheSelectionBeforeRemoving) {
         SCOPED_TRACE(c.what);
         Open(Build({S("a", {S("a1"), S("a2")}), S("b"), S("c", {S("c1")})}));
         tree().SelectItem(ItemAt(c.selected));
-        const HTREEITEM expected = ItemAt(c.after);
+        const TreeItem expected = ItemAt(c.after);
         const ByteString expectedName = tree().GetItemText(expected);
         host.Forget();
         ASSERT_TRUE(tree().DeleteItem(ItemAt(c.deleted)));
@@ -138,7 +138,7 @@ TEST_F(Control, ClickSelectsTheRowUnderTheMouse) {
     Open(Build({S("a", {S("a1")}), S("b"), P("c")}));
     host.Forget();
     for (int row : {2, 1, 0}) {
-        const HTREEITEM item = ItemAt({row});
+        const TreeItem item = ItemAt({row});
         QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().visualRect(tree().IndexOf(item)).center());
         EXPECT_EQ(tree().GetSelectedItem(), item);
     }

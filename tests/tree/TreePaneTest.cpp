@@ -22,7 +22,7 @@ TEST_F(Pane, StartsWithOneSelectedNewSection) {
     EXPECT_EQ(tree().property("controlId").toInt(), IDC_TREE);
 
     ASSERT_EQ(tree().GetCount(), 1u);
-    const HTREEITEM item = tree().GetRootItem();
+    const TreeItem item = tree().GetRootItem();
     EXPECT_EQ(LabelOf(item), QStringLiteral("Новый раздел"));
     int image = -1;
     int selectedImage = -1;
@@ -121,7 +121,7 @@ TEST_F(Pane, LabelAndImageFollowKindAndChoice) {
     Open(t);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        const HTREEITEM item = ItemAt({static_cast<int>(i)});
+        const TreeItem item = ItemAt({static_cast<int>(i)});
         EXPECT_EQ(LabelOf(item), cases[i].label);
         EXPECT_EQ(Q(tree().GetItemText(item)), cases[i].label);
         EXPECT_EQ(ImageOf(item), cases[i].image);
@@ -147,7 +147,7 @@ TEST_F(Pane, ResultPathJoinsTextsFromTheTopDown) {
 
 TEST_F(Pane, RenumberRewritesPositionsKeepingListIndex) {
     Open(Build({S("a", {S("c"), S("d")}), S("b")}));
-    const HTREEITEM parent = ItemAt({0});
+    const TreeItem parent = ItemAt({0});
     tree().SetItemData(ItemAt({0, 0}), MakeAddress(3, 5));
     tree().SetItemData(ItemAt({0, 1}), MakeAddress(3, 7));
     tree().SetItemData(ItemAt({1}), MakeAddress(0, 9));
@@ -194,9 +194,9 @@ TEST_F(Pane, ChainAsDeepAsTheListLimitRebuilds) {
     Open(t);
     EXPECT_EQ(tree().GetCount(), kDepth);
 
-    HTREEITEM deepest = tree().GetRootItem();
+    TreeItem deepest = tree().GetRootItem();
     std::size_t depth = 1;
-    while (HTREEITEM child = tree().GetChildItem(deepest)) {
+    while (TreeItem child = tree().GetChildItem(deepest)) {
         deepest = child;
         ++depth;
     }
@@ -213,8 +213,8 @@ TEST_F(Pane, ChainAsDeepAsTheListLimitRebuilds) {
     EXPECT_EQ(tree().GetSelectedItem(), deepest);
     ASSERT_EQ(host.selections.size(), 1u);
     EXPECT_EQ(host.selections[0].address, MakeAddress(kDepth - 1, 0));
-    std::vector<HTREEITEM> chain;  // top-level item first
-    for (HTREEITEM i = deepest; i; i = tree().GetParentItem(i)) chain.push_back(i);
+    std::vector<TreeItem> chain;  // top-level item first
+    for (TreeItem i = deepest; i; i = tree().GetParentItem(i)) chain.push_back(i);
     std::reverse(chain.begin(), chain.end());
     EXPECT_TRUE(tree().IsExpanded(chain[CTemplateTree::kMaxOpenDepth - 1]));
     EXPECT_FALSE(tree().IsExpanded(chain[CTemplateTree::kMaxOpenDepth]));

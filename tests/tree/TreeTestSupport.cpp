@@ -28,7 +28,7 @@ void RecordingHost::RegisterTree(CTemplateTree* t) {
 
 void RecordingHost::OnItemSelected(const TemplateItem& item) {
     ASSERT_NE(tree, nullptr) << "a selection reported before the tree was registered";
-    const HTREEITEM selected = tree->GetSelectedItem();
+    const TreeItem selected = tree->GetSelectedItem();
     ASSERT_TRUE(selected);
     const ItemAddress address = tree->GetItemData(selected);
     EXPECT_EQ(&item, m_tmpl.ItemAt(address)) << "handed over an item other than the one at " << address;
@@ -160,17 +160,17 @@ void TreePaneTest::Open(Template loaded) {
     tree().SelectItem(tree().GetRootItem());
 }
 
-HTREEITEM TreePaneTest::ItemAt(const std::vector<int>& rowPath) {
+TreeItem TreePaneTest::ItemAt(const std::vector<int>& rowPath) {
     QModelIndex index;
     for (int row : rowPath) index = tree().model()->index(row, 0, index);
     return tree().ItemFromIndex(index);
 }
 
-QString TreePaneTest::LabelOf(HTREEITEM item) {
+QString TreePaneTest::LabelOf(TreeItem item) {
     return tree().IndexOf(item).data(Qt::DisplayRole).toString();
 }
 
-int TreePaneTest::ImageOf(HTREEITEM item) {
+int TreePaneTest::ImageOf(TreeItem item) {
     return tree().IndexOf(item).data(TreeItemModel::ImageRole).toInt();
 }
 

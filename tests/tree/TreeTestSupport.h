@@ -88,9 +88,9 @@ protected:
     CTemplateTree& tree() { return pane.Tree(); }
     // As File Open does it: empty tree, replace the template, rebuild, select the first item.
     void Open(Template loaded);
-    HTREEITEM ItemAt(const std::vector<int>& rowPath);  // rows from the top level down
-    QString LabelOf(HTREEITEM item);
-    int ImageOf(HTREEITEM item);
+    TreeItem ItemAt(const std::vector<int>& rowPath);  // rows from the top level down
+    QString LabelOf(TreeItem item);
+    int ImageOf(TreeItem item);
     void ExpectMirrorsTemplate();
 
     Template tmpl;

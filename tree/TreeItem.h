@@ -1,4 +1,4 @@
-// The handle by which callers name a tree item: the index of its node in the
+// TreeItem: the handle by which callers name a tree item: the index of its node in the
 // tree's node store. Handles are plain values; one whose item was deleted names
 // nothing (or, after the node was reused, a newer item), as with any tree view.
 #pragma once
@@ -6,20 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 
-struct HTREEITEM {
+struct TreeItem {
     std::uint32_t node = 0;  // 0 names no item; as a parent it stands for the top level
 
-    constexpr HTREEITEM() = default;
-    constexpr HTREEITEM(std::nullptr_t) {}
-    constexpr explicit HTREEITEM(std::uint32_t n) : node(n) {}
+    constexpr TreeItem() = default;
+    constexpr TreeItem(std::nullptr_t) {}
+    constexpr explicit TreeItem(std::uint32_t n) : node(n) {}
 
     constexpr explicit operator bool() const { return node != 0; }
-    friend constexpr bool operator==(HTREEITEM, HTREEITEM) = default;
+    friend constexpr bool operator==(TreeItem, TreeItem) = default;
 };
 
 // Insert-after positions beside an existing sibling. Node indices stay far below
 // these values (the store refuses to grow that far).
-inline constexpr HTREEITEM kInsertFirst{0xFFFF0001u};
-inline constexpr HTREEITEM kInsertLast{0xFFFF0002u};
+inline constexpr TreeItem kInsertFirst{0xFFFF0001u};
+inline constexpr TreeItem kInsertLast{0xFFFF0002u};
 // As a parent: the top level.
-inline constexpr HTREEITEM kTreeRoot{};
+inline constexpr TreeItem kTreeRoot{};
