@@ -4,7 +4,7 @@
 // that child) is its own and nothing else's: `ratio` compares times,
 // `memory_ratio` peaks.
 #include "bench/BenchTiming.h"
-#include "cli/Commands.h"
+#include "cli/ToolCommands.h"
 #include "model/SafeFileWrite.h"
 #include "model/Template.h"
 

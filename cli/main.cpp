@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "ToolCommands.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,6 +1,6 @@
 // The real talver-tool binary: what it prints, what it writes, and its exit codes.
 #include "CliTestSupport.h"
-#include "Commands.h"
+#include "ToolCommands.h"
 #include "JsonMirror.h"
 #include "Listing.h"
 

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "ToolCommands.h"
 
 #include "FileBytes.h"
 #include "ImportedTreeCheck.h"
