@@ -85,8 +85,8 @@ Template MillionItems() {
         for (std::size_t p = 0; p < kFanout; ++p) {
             const std::size_t n = l * kFanout + p;
             TemplateItem& item = lists[l][p];
-            item.kind = n % 3 != 0 ? Section : Parameter;
-            if (item.kind == Section) item.name = Letters(8 + n % 9, n);
+            item.kind = n % 3 != 0 ? ItemKind::Section : ItemKind::Parameter;
+            if (item.kind == ItemKind::Section) item.name = Letters(8 + n % 9, n);
             item.text = Letters(n % 4 == 0 ? 24 + n % 17 : n % 12, n + 1);
             if (nextChild < lists.size()) item.childList = static_cast<std::int32_t>(nextChild++);
         }

@@ -9,8 +9,8 @@ namespace {
 
 std::string KindWord(std::uint8_t kind) {
     switch (kind) {
-        case Section: return "section";
-        case Parameter: return "parameter";
+        case ItemKind::Section: return "section";
+        case ItemKind::Parameter: return "parameter";
         default: return "kind=" + std::to_string(kind);
     }
 }
@@ -70,7 +70,7 @@ std::string TemplateListing(const Template& tmpl) {
     if (tmpl.ListCount() == 0) return out;
     VisitList(tmpl, 0, [&out](ItemAddress, const TemplateItem& item, std::size_t depth) {
         AppendIndent(out, depth);
-        const bool section = item.kind == Section;
+        const bool section = item.kind == ItemKind::Section;
         out += KindWord(item.kind) + " " + QuoteForListing(section ? item.name : item.text);
         // The editor keeps a name for every item, though it shows only a section's.
         if (!section && !item.name.empty()) out += " name=" + QuoteForListing(item.name);

@@ -121,7 +121,7 @@ public:
     CCoolToolBar* m_wndToolBar = nullptr;
     CTreeWnd* m_wndTree = nullptr;              // the tree pane
     CPropertyBar* m_wndPropertyBar = nullptr;   // the property pane
-    std::uint8_t m_formKind = Section;     // the form the property pane shows
+    std::uint8_t m_formKind = ItemKind::Section;  // the form the property pane shows
     QString m_strFileName;                 // current file name, without directory
     QString m_clipFormat;                  // the clipboard format of copied subtrees
     CTemplateTree* m_pTree = nullptr;      // the tree control, once the tree pane registered it

@@ -20,7 +20,12 @@ using ByteString = std::string;
 // list index * 65536 + position; the first top-level item has address 0.
 using ItemAddress = std::uint32_t;
 
-enum ItemKind : std::uint8_t { Parameter = 0, Section = 1 };
+// The kind byte of an item. A file may hold any byte there and keeps it; these are
+// the two kinds the editor creates and tells apart.
+namespace ItemKind {
+inline constexpr std::uint8_t Parameter = 0;
+inline constexpr std::uint8_t Section = 1;
+}  // namespace ItemKind
 
 inline constexpr std::size_t MaxListCount = 65535;      // lists per template
 inline constexpr std::size_t MaxItemsPerList = 65535;   // items per list
@@ -36,7 +41,7 @@ struct TemplateItem {
     std::int32_t childList = 0;  // 0 = no children; readers use the low 16 bits
     ByteString name;
     ByteString text;
-    std::uint8_t kind = Section;
+    std::uint8_t kind = ItemKind::Section;
     std::uint8_t choiceOne = 1;
     std::uint8_t newLine = 0;
     std::uint8_t tab = 0;

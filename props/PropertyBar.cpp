@@ -20,7 +20,7 @@ CPropertyBar::CPropertyBar(QWidget* parent) : QWidget(parent), m_focusId(kNoCont
 CPropertyBar::~CPropertyBar() = default;
 
 int CPropertyBar::FormIdForKind(std::uint8_t kind) {
-    return kind == Section ? IDD_SECTION_FORM : IDD_PARAMETER_FORM;
+    return kind == ItemKind::Section ? IDD_SECTION_FORM : IDD_PARAMETER_FORM;
 }
 
 bool CPropertyBar::Create(int layoutId, Template& tmpl, PropertyHost* host) {

@@ -10,9 +10,9 @@
 // Image 0 section, 4 parameter; + 2 for "всех подразделов" (choiceOne 0).
 // The selected image is always this index + 1.
 constexpr std::uint8_t ImageIndexFor(std::uint8_t kind, std::uint8_t choiceOne) {
-    return static_cast<std::uint8_t>((kind == Parameter ? 4 : 0) + (choiceOne == 0 ? 2 : 0));
+    return static_cast<std::uint8_t>((kind == ItemKind::Parameter ? 4 : 0) + (choiceOne == 0 ? 2 : 0));
 }
 
 inline const ByteString& LabelOf(const TemplateItem& item) {
-    return item.kind == Section ? item.name : item.text;
+    return item.kind == ItemKind::Section ? item.name : item.text;
 }

@@ -8,11 +8,11 @@
 #include <algorithm>
 
 bool CTemplateTree::NewSection(bool asChild) {
-    return NewItem(Section, asChild);
+    return NewItem(ItemKind::Section, asChild);
 }
 
 bool CTemplateTree::NewParameter(bool asChild) {
-    return NewItem(Parameter, asChild);
+    return NewItem(ItemKind::Parameter, asChild);
 }
 
 bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
@@ -157,7 +157,7 @@ TreeItem CTemplateTree::InsertCopiedItem(const TemplateItem& source, TreeItem ta
     if (!IsItem(target)) return {};
     ItemAddress newAddress = 0;
     bool siblingsShifted = false;
-    const std::uint8_t kind = source.kind == Section ? Section : Parameter;
+    const std::uint8_t kind = source.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
     // Refused for a full list, and for a child list beyond MaxListCount: a paste
     // stops there instead of creating one list too many.
     if (!m_tmpl.InsertItem(GetItemData(target), asChild, kind, newAddress, siblingsShifted)) return {};

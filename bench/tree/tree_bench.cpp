@@ -55,7 +55,7 @@ Template MakeTemplate(std::size_t items, std::size_t fanout, std::size_t topLeve
     std::size_t made = 0;
     const auto add = [&](ItemList& list) {
         TemplateItem item;
-        item.kind = Parameter;
+        item.kind = ItemKind::Parameter;
         item.text = Bytes(made, 6 + made % 20);
         list.push_back(item);
         ++made;
@@ -64,7 +64,7 @@ Template MakeTemplate(std::size_t items, std::size_t fanout, std::size_t topLeve
     for (std::size_t parentList = 0; made < items; ++parentList) {
         for (std::size_t p = 0; p < lists[parentList].size() && made < items; ++p) {
             lists[parentList][p].childList = static_cast<std::int32_t>(lists.size());
-            lists[parentList][p].kind = Section;
+            lists[parentList][p].kind = ItemKind::Section;
             lists[parentList][p].name = Bytes(p, 10);
             ItemList& children = lists.emplace_back();
             while (children.size() < fanout && made < items) add(children);
@@ -125,8 +125,8 @@ const Template& MillionTemplate() {
 void FillWidget(QTreeWidget& widget, const Template& t, const QIcon& section, const QIcon& parameter) {
     const auto make = [&](const TemplateItem& item, ItemAddress address) {
         auto* w = new QTreeWidgetItem;
-        w->setText(0, QString::fromStdU16String(cp1251::ToUtf16(item.kind == Section ? item.name : item.text)));
-        w->setIcon(0, item.kind == Parameter ? parameter : section);
+        w->setText(0, QString::fromStdU16String(cp1251::ToUtf16(item.kind == ItemKind::Section ? item.name : item.text)));
+        w->setIcon(0, item.kind == ItemKind::Parameter ? parameter : section);
         w->setData(0, Qt::UserRole, address);
         return w;
     };

@@ -103,7 +103,7 @@ Template WithCyrillicLines() {
     tmpl.AddInitialSection();
     ItemAddress added = 0;
     bool shifted = false;
-    tmpl.InsertItem(0, false, Parameter, added, shifted);
+    tmpl.InsertItem(0, false, ItemKind::Parameter, added, shifted);
     tmpl.MutableLists()[0][1].text = W("Строка 1\r\nСтрока 2 — №5\r\n");
     tmpl.MutableLists()[0][0].name = W("Ёлка ёж ЯЮЭЪ ъэюя");
     return tmpl;
@@ -115,11 +115,11 @@ Template WithSeveralLevels() {
     Template tmpl = WorkedExample1();
     ItemAddress a = 0, b = 0, c = 0;
     bool shifted = false;
-    tmpl.InsertItem(0, false, Section, a, shifted);
-    tmpl.InsertItem(0, true, Section, b, shifted);
-    tmpl.InsertItem(b, true, Parameter, c, shifted);
-    tmpl.InsertItem(b, false, Parameter, c, shifted);
-    tmpl.InsertItem(a, true, Section, c, shifted);
+    tmpl.InsertItem(0, false, ItemKind::Section, a, shifted);
+    tmpl.InsertItem(0, true, ItemKind::Section, b, shifted);
+    tmpl.InsertItem(b, true, ItemKind::Parameter, c, shifted);
+    tmpl.InsertItem(b, false, ItemKind::Parameter, c, shifted);
+    tmpl.InsertItem(a, true, ItemKind::Section, c, shifted);
     tmpl.MutableLists().emplace_back();
     tmpl.MutableLists()[AddressList(c)][AddressPosition(c)].childList = static_cast<std::int32_t>(tmpl.ListCount() - 1);
     return tmpl;

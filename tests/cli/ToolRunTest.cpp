@@ -22,9 +22,9 @@ Template DumpFixture() {
     tmpl.date = W("01.02.2003");
     std::vector<ItemList>& lists = tmpl.MutableLists();
     lists.resize(2);
-    lists[0].push_back({1, W("Договор"), W("Договор №"), Section, 0, 1, 0});
-    lists[0].push_back({0, {}, W("Подпись"), Parameter, 1, 0, 0});
-    lists[1].push_back({0, W("Итог \"всего\""), W("Сумма:\r\n\t"), Parameter, 1, 0, 1});
+    lists[0].push_back({1, W("Договор"), W("Договор №"), ItemKind::Section, 0, 1, 0});
+    lists[0].push_back({0, {}, W("Подпись"), ItemKind::Parameter, 1, 0, 0});
+    lists[1].push_back({0, W("Итог \"всего\""), W("Сумма:\r\n\t"), ItemKind::Parameter, 1, 0, 1});
     lists[1].push_back({0, ByteString("\x98", 1), ByteString("a\0b\\", 4), 7, 2, 0, 0});
     return tmpl;
 }
@@ -337,7 +337,7 @@ TEST(ToolInProcess, ADeepChainListsWithBoundedIndentation) {
     const std::size_t depth = 65534;
     lists.resize(depth);
     for (std::size_t i = 0; i < depth; ++i)
-        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, W("x"), {}, Section, 1, 0, 0});
+        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, W("x"), {}, ItemKind::Section, 1, 0, 0});
     const std::string listing = TemplateListing(chain);
     EXPECT_LT(listing.size(), 64u * 1024 * 1024);
     EXPECT_NE(listing.find(std::string(128, ' ') + "section \"x\""), std::string::npos);

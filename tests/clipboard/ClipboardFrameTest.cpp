@@ -236,8 +236,8 @@ TEST_F(ClipboardCommands, FlagsThatOnlyForeignBlocksCarryArePastedByTheirRules) 
         int image;
         std::uint8_t kind;
     } cases[] = {
-        {"has-children 1 with a count of 0", emptyChildList, kSection, 0, Section},
-        {"kind 2", kindTwo, QStringLiteral("t"), 0, Parameter},
+        {"has-children 1 with a count of 0", emptyChildList, kSection, 0, ItemKind::Section},
+        {"kind 2", kindTwo, QStringLiteral("t"), 0, ItemKind::Parameter},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -194,7 +194,7 @@ TEST_F(TransferTest, KindTwoPastesAsAParameterLabelledByItsTextWithSectionImages
         const TreeItem top = PasteBesideSelection(block);
 
         const TemplateItem& pasted = *tmpl.ItemAt(tree().GetItemData(top));
-        EXPECT_EQ(pasted.kind, Parameter);
+        EXPECT_EQ(pasted.kind, ItemKind::Parameter);
         EXPECT_EQ(pasted.name, kNewSectionName);
         EXPECT_EQ(LabelOf(top), QStringLiteral("t"));
         EXPECT_EQ(ImageOf(top), choiceOne ? 0 : 2);

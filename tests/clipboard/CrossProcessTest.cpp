@@ -149,7 +149,7 @@ Template SourceTemplate() {
     other.name = W("Другое");
     lists[0] = {top, other};
     TemplateItem city;
-    city.kind = Parameter;
+    city.kind = ItemKind::Parameter;
     city.text = W("Тула");
     city.newLine = 1;
     TemplateItem street;
@@ -159,7 +159,7 @@ Template SourceTemplate() {
     street.childList = 2;
     lists[1] = {city, street};
     TemplateItem name;
-    name.kind = Parameter;
+    name.kind = ItemKind::Parameter;
     name.text = W("Ленина");
     name.choiceOne = 0;
     lists[2] = {name};
@@ -172,7 +172,7 @@ Template SourceTemplate() {
 Template ExpectedAfterPaste(const Template& source) {
     Template t = source;
     t.MutableLists()[0].clear();
-    t.MutableLists()[0].push_back(TemplateItem{0, kNewSectionName, {}, Section, 1, 0, 0});
+    t.MutableLists()[0].push_back(TemplateItem{0, kNewSectionName, {}, ItemKind::Section, 1, 0, 0});
     t.MutableLists()[0].push_back(source.Lists()[0][0]);
     return t;
 }

@@ -16,7 +16,7 @@ QStringList RowsOfTemplate(const Template& t) {
     const std::function<void(std::uint16_t, int)> visit = [&](std::uint16_t list, int depth) {
         if (list >= t.ListCount() || depth > 64) return;
         for (const TemplateItem& item : t.Lists()[list]) {
-            rows << QString(depth * 2, QLatin1Char(' ')) + Shown(item.kind == Section ? item.name : item.text);
+            rows << QString(depth * 2, QLatin1Char(' ')) + Shown(item.kind == ItemKind::Section ? item.name : item.text);
             if (item.ChildListIndex() != 0) visit(item.ChildListIndex(), depth + 1);
         }
     };

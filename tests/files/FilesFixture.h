@@ -29,11 +29,11 @@ inline Template SampleTemplate() {
     t.date = Cp("1 мая");
     auto& lists = t.MutableLists();
     lists.resize(2);
-    lists[0].push_back({.childList = 0, .name = {}, .text = Cp("Сумма"), .kind = Parameter, .choiceOne = 0,
+    lists[0].push_back({.childList = 0, .name = {}, .text = Cp("Сумма"), .kind = ItemKind::Parameter, .choiceOne = 0,
                         .newLine = 1, .tab = 0});
-    lists[0].push_back({.childList = 1, .name = Cp("Договор"), .text = Cp("Текст "), .kind = Section,
+    lists[0].push_back({.childList = 1, .name = Cp("Договор"), .text = Cp("Текст "), .kind = ItemKind::Section,
                         .choiceOne = 1, .newLine = 0, .tab = 1});
-    lists[1].push_back({.childList = 0, .name = Cp("Пункт"), .text = Cp("один"), .kind = Section,
+    lists[1].push_back({.childList = 0, .name = Cp("Пункт"), .text = Cp("один"), .kind = ItemKind::Section,
                         .choiceOne = 1, .newLine = 0, .tab = 0});
     return t;
 }

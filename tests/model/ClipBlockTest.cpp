@@ -56,7 +56,7 @@ TEST(ClipBlock, WorkedExamplesByteForByte) {
 // exchanging any two of them shows.
 TEST(ClipBlock, FlagBytesOfARecordInOrder) {
     Template t;
-    t.MutableLists() = {{TemplateItem{1, "s", "", Section, 0, 1, 0}}, {TemplateItem{0, "", "p", Parameter, 1, 0, 1}}};
+    t.MutableLists() = {{TemplateItem{1, "s", "", ItemKind::Section, 0, 1, 0}}, {TemplateItem{0, "", "p", ItemKind::Parameter, 1, 0, 1}}};
     const std::vector<std::uint8_t> data = Bytes({
         1, 0, 0, 0, 1, 0, 1, 0,      // has children; section, choiceOne 0, newLine 1, tab 0
         1, 0, 's', 0, 0,             // name "s", empty text

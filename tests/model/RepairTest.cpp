@@ -85,8 +85,8 @@ void ExerciseEverything(Template t) {
             Template copy = t;
             ItemAddress created = 0;
             bool shifted = false;
-            (void)copy.InsertItem(address, true, Section, created, shifted);
-            (void)copy.InsertItem(address, false, Parameter, created, shifted);
+            (void)copy.InsertItem(address, true, ItemKind::Section, created, shifted);
+            (void)copy.InsertItem(address, false, ItemKind::Parameter, created, shifted);
             (void)copy.DeleteItem(address);
         }
         Template copy = t;

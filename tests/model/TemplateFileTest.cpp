@@ -44,7 +44,7 @@ TEST(TemplateBytes, WorkedExamplesByteForByte) {
 // exchanging any two of them shows.
 TEST(TemplateBytes, FlagBytesOfAnItemRecordInOrder) {
     Template t;
-    t.MutableLists() = {{TemplateItem{0, "n", "", Section, 0, 1, 0}, TemplateItem{0, "", "t", Parameter, 1, 0, 1}}};
+    t.MutableLists() = {{TemplateItem{0, "n", "", ItemKind::Section, 0, 1, 0}, TemplateItem{0, "", "t", ItemKind::Parameter, 1, 0, 1}}};
     const std::vector<std::uint8_t> bytes = Bytes({
         0xD0, 0, 0, 0, 0, 0, 0,      // signature, three empty strings
         1, 0, 2, 0,                  // one list of two items

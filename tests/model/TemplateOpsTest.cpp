@@ -21,7 +21,7 @@ TEST(TemplateOps, ChildInsertionIntoTheInitialSectionCreatesListOne) {
     Template t = Initial();
     ItemAddress created = 0;
     bool shifted = false;
-    ASSERT_TRUE(t.InsertItem(0, true, Section, created, shifted));
+    ASSERT_TRUE(t.InsertItem(0, true, ItemKind::Section, created, shifted));
     EXPECT_EQ(created, 65536u);
     EXPECT_FALSE(shifted);
     EXPECT_EQ(t.ListCount(), 2u);
@@ -30,24 +30,24 @@ TEST(TemplateOps, ChildInsertionIntoTheInitialSectionCreatesListOne) {
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->name, kNewSectionName);
     EXPECT_EQ(child->text, "");
-    EXPECT_EQ(child->kind, Section);
+    EXPECT_EQ(child->kind, ItemKind::Section);
 }
 
 TEST(TemplateOps, SiblingInsertionShiftsOnlyWhenSomethingFollows) {
     Template t = Initial();
     ItemAddress created = 0;
     bool shifted = false;
-    ASSERT_TRUE(t.InsertItem(0, false, Parameter, created, shifted));
+    ASSERT_TRUE(t.InsertItem(0, false, ItemKind::Parameter, created, shifted));
     EXPECT_EQ(created, 1u);
     EXPECT_FALSE(shifted);
     const TemplateItem first = *t.ItemAt(1);
     EXPECT_EQ(first.text, kNewParameterText);
     EXPECT_EQ(first.name, "");
-    EXPECT_EQ(first.kind, Parameter);
+    EXPECT_EQ(first.kind, ItemKind::Parameter);
     EXPECT_EQ(first.choiceOne, 1);
 
     ASSERT_TRUE(t.SetItemProperties(1, "", "first", 1, 0, 0));
-    ASSERT_TRUE(t.InsertItem(0, false, Parameter, created, shifted));
+    ASSERT_TRUE(t.InsertItem(0, false, ItemKind::Parameter, created, shifted));
     EXPECT_EQ(created, 1u);
     EXPECT_TRUE(shifted);
     EXPECT_EQ(t.ItemAt(2)->text, "first");
@@ -58,7 +58,7 @@ TEST(TemplateOps, ChildInsertionAppendsToAnExistingChildList) {
     Template t = FromLinks({{1}, {0, 0}});
     ItemAddress created = 0;
     bool shifted = false;
-    ASSERT_TRUE(t.InsertItem(0, true, Parameter, created, shifted));
+    ASSERT_TRUE(t.InsertItem(0, true, ItemKind::Parameter, created, shifted));
     EXPECT_EQ(created, MakeAddress(1, 2));
     EXPECT_EQ(t.ListCount(), 2u);
 }
@@ -102,13 +102,13 @@ TEST(TemplateOps, ClearListsKeepsTheInformationStrings) {
     t.AddInitialSection();
     ASSERT_EQ(t.ListCount(), 1u);
     ASSERT_EQ(t.ItemCount(0), 1u);
-    EXPECT_EQ(*t.ItemAt(0), (TemplateItem{0, kNewSectionName, "", Section, 1, 0, 0}));
+    EXPECT_EQ(*t.ItemAt(0), (TemplateItem{0, kNewSectionName, "", ItemKind::Section, 1, 0, 0}));
 }
 
 TEST(TemplateOps, SetItemPropertiesLeavesKindAndChildList) {
     Template t = FromLinks({{1}, {0}});
     ASSERT_TRUE(t.SetItemProperties(0, std::string("n\0", 2), "t", 0, 1, 2));
-    EXPECT_EQ(*t.ItemAt(0), (TemplateItem{1, std::string("n\0", 2), "t", Section, 0, 1, 2}));
+    EXPECT_EQ(*t.ItemAt(0), (TemplateItem{1, std::string("n\0", 2), "t", ItemKind::Section, 0, 1, 2}));
 }
 
 // Every operation that takes an address refuses one that names no item, and
@@ -123,8 +123,8 @@ TEST(TemplateOps, InvalidAddressesAreRefused) {
         bool shifted = false;
         EXPECT_EQ(t.ItemAt(address), nullptr);
         EXPECT_EQ(std::as_const(t).ItemAt(address), nullptr);
-        EXPECT_FALSE(t.InsertItem(address, false, Section, created, shifted));
-        EXPECT_FALSE(t.InsertItem(address, true, Section, created, shifted));
+        EXPECT_FALSE(t.InsertItem(address, false, ItemKind::Section, created, shifted));
+        EXPECT_FALSE(t.InsertItem(address, true, ItemKind::Section, created, shifted));
         EXPECT_FALSE(t.SetItemProperties(address, "x", "y", 0, 0, 0));
         EXPECT_FALSE(t.DeleteItem(address));
         EXPECT_EQ(created, 12345u);
@@ -145,12 +145,12 @@ TEST(TemplateOps, FullListsRefuseAnotherItem) {
     const Template before = t;
     ItemAddress created = 0;
     bool shifted = false;
-    EXPECT_FALSE(t.InsertItem(0, false, Section, created, shifted));   // list 0 is full
-    EXPECT_FALSE(t.InsertItem(0, true, Section, created, shifted));    // its child list is full
-    EXPECT_FALSE(t.InsertItem(MakeAddress(1, 0), false, Section, created, shifted));
+    EXPECT_FALSE(t.InsertItem(0, false, ItemKind::Section, created, shifted));   // list 0 is full
+    EXPECT_FALSE(t.InsertItem(0, true, ItemKind::Section, created, shifted));    // its child list is full
+    EXPECT_FALSE(t.InsertItem(MakeAddress(1, 0), false, ItemKind::Section, created, shifted));
     EXPECT_EQ(t, before);
     // A new child list for another item is still possible.
-    EXPECT_TRUE(t.InsertItem(MakeAddress(1, 0), true, Section, created, shifted));
+    EXPECT_TRUE(t.InsertItem(MakeAddress(1, 0), true, ItemKind::Section, created, shifted));
     EXPECT_EQ(created, MakeAddress(2, 0));
 }
 
@@ -159,15 +159,15 @@ TEST(TemplateOps, ListIndicesStopAt65534) {
     ItemAddress created = 0;
     bool shifted = false;
     const ItemAddress deepest = MakeAddress(65533, 0);
-    ASSERT_TRUE(t.InsertItem(deepest, true, Parameter, created, shifted));
+    ASSERT_TRUE(t.InsertItem(deepest, true, ItemKind::Parameter, created, shifted));
     EXPECT_EQ(created, MakeAddress(65534, 0));
     EXPECT_EQ(t.ListCount(), MaxListCount);
     // Another child list would be list 65535, which no address can name.
-    EXPECT_FALSE(t.InsertItem(created, true, Section, created, shifted));
+    EXPECT_FALSE(t.InsertItem(created, true, ItemKind::Section, created, shifted));
     EXPECT_EQ(t.ListCount(), MaxListCount);
     // Children into an existing list and siblings need no list and still go in.
-    EXPECT_TRUE(t.InsertItem(deepest, true, Section, created, shifted));
-    EXPECT_TRUE(t.InsertItem(0, false, Section, created, shifted));
+    EXPECT_TRUE(t.InsertItem(deepest, true, ItemKind::Section, created, shifted));
+    EXPECT_TRUE(t.InsertItem(0, false, ItemKind::Section, created, shifted));
 }
 
 TEST(TemplateOps, ChildInsertionThroughADanglingLinkIsRefused) {
@@ -175,7 +175,7 @@ TEST(TemplateOps, ChildInsertionThroughADanglingLinkIsRefused) {
     const Template before = t;
     ItemAddress created = 0;
     bool shifted = false;
-    EXPECT_FALSE(t.InsertItem(0, true, Section, created, shifted));
+    EXPECT_FALSE(t.InsertItem(0, true, ItemKind::Section, created, shifted));
     EXPECT_EQ(t, before);
 }
 
@@ -204,7 +204,7 @@ TEST(TemplateOps, InsertionOnlyEverSetsSiblingsShifted) {
         Template t = FromLinks({{1, 0}, {0}});
         ItemAddress created = 0;
         bool shifted = c.before;
-        ASSERT_TRUE(t.InsertItem(c.at, c.asChild, Parameter, created, shifted));
+        ASSERT_TRUE(t.InsertItem(c.at, c.asChild, ItemKind::Parameter, created, shifted));
         EXPECT_EQ(shifted, c.after);
     }
 }

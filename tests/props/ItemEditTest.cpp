@@ -34,7 +34,7 @@ TEST_P(ShowItemCase, FillsTheItemControlsAndReportsNothing) {
     TestFrame frame;
     frame.m_wndPropertyBar.SetResult(Cp("путь"));
     const Template before = frame.tmpl;
-    TemplateItem item{.childList = 0, .name = Cp("Имя"), .text = Cp("строка 1\r\nстрока 2"), .kind = Section,
+    TemplateItem item{.childList = 0, .name = Cp("Имя"), .text = Cp("строка 1\r\nстрока 2"), .kind = ItemKind::Section,
                       .choiceOne = c.choiceOne, .newLine = c.newLine, .tab = c.tab};
 
     frame.m_wndPropertyBar.ShowItem(item);

@@ -82,7 +82,7 @@ QString FieldShows(const TestFrame& frame) {
 // The item at `address` gets `text` (and `name`) and is selected, as opening a file leaves it.
 void LoadItem(TestFrame& frame, ItemAddress address, const ByteString& text, const ByteString& name = "") {
     const TemplateItem item = *frame.tmpl.ItemAt(address);
-    frame.tmpl.SetItemProperties(address, item.kind == Section ? name : item.name, text, item.choiceOne,
+    frame.tmpl.SetItemProperties(address, item.kind == ItemKind::Section ? name : item.name, text, item.choiceOne,
                                  item.newLine, item.tab);
     frame.Select(address);
 }

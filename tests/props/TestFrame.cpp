@@ -49,11 +49,11 @@ Template SampleTemplate() {
     t.date = Cp("1 мая");
     auto& top = t.MutableLists().emplace_back();
     top.push_back({.childList = 0, .name = Cp("Договор"), .text = Cp("Текст договора"),
-                   .kind = Section, .choiceOne = 1, .newLine = 0, .tab = 1});
+                   .kind = ItemKind::Section, .choiceOne = 1, .newLine = 0, .tab = 1});
     top.push_back({.childList = 0, .name = Cp("старое имя"), .text = Cp("Сумма"),
-                   .kind = Parameter, .choiceOne = 0, .newLine = 1, .tab = 0});
+                   .kind = ItemKind::Parameter, .choiceOne = 0, .newLine = 1, .tab = 0});
     top.push_back({.childList = 0, .name = Cp("Акт"), .text = Cp("Текст акта"),
-                   .kind = Section, .choiceOne = 1, .newLine = 0, .tab = 0});
+                   .kind = ItemKind::Section, .choiceOne = 1, .newLine = 0, .tab = 0});
     return t;
 }
 

@@ -64,7 +64,7 @@ TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
     EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Готово"));
     EXPECT_EQ(frame->m_strFileName, QStringLiteral("Talver1.tlv"));
-    EXPECT_EQ(frame->m_formKind, Section);
+    EXPECT_EQ(frame->m_formKind, ItemKind::Section);
     EXPECT_EQ(frame->m_clipFormat, QStringLiteral("VelmoraTree"));
     EXPECT_EQ(frame->m_bModified, 0);
     EXPECT_FALSE(frame->windowIcon().isNull());

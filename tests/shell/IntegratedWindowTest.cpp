@@ -159,7 +159,7 @@ TEST_F(IntegratedWindow, SelectingAnItemOfTheOtherKindSwitchesTheFormWithoutMark
         QTest::keyClick(frame->m_pTree, step.key);
         Settle();
         EXPECT_EQ(frame->m_wndPropertyBar->FormId(), step.form);
-        EXPECT_EQ(frame->m_formKind, step.form == IDD_SECTION_FORM ? Section : Parameter);
+        EXPECT_EQ(frame->m_formKind, step.form == IDD_SECTION_FORM ? ItemKind::Section : ItemKind::Parameter);
         EXPECT_EQ(FormUnitsHigh(*frame->m_wndPropertyBar), step.unitsHigh);
         EXPECT_EQ(FieldText(*frame, IDC_AUTHOR), QStringLiteral("Иванов")) << "refilled with the new form";
         EXPECT_EQ(frame->m_bModified, 0);

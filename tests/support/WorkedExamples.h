@@ -27,7 +27,7 @@ inline Template File2() {
     Template t = File1();
     ItemAddress created = 0;
     bool shifted = false;
-    EXPECT_TRUE(t.InsertItem(0, true, Parameter, created, shifted));
+    EXPECT_TRUE(t.InsertItem(0, true, ItemKind::Parameter, created, shifted));
     return t;
 }
 

@@ -146,7 +146,7 @@ public:
 
 private:
     CTemplateTree* m_tree = nullptr;
-    std::uint8_t m_formKind = Section;
+    std::uint8_t m_formKind = ItemKind::Section;
 };
 
 void TypeAtEnd(QWidget* field, const char* latin) {

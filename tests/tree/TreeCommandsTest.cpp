@@ -297,7 +297,7 @@ TEST_F(Commands, EditsRelabelAndRefreshTheResultLine) {
     EXPECT_EQ(host.results, (std::vector<ByteString>{W("А"), W("А"), W("Аб")}));
     EXPECT_EQ(tmpl.ItemAt(0)->newLine, 1);
     EXPECT_EQ(tmpl.ItemAt(0)->tab, 1);
-    EXPECT_EQ(tmpl.ItemAt(0)->kind, Section);
+    EXPECT_EQ(tmpl.ItemAt(0)->kind, ItemKind::Section);
 
     tree().SelectItem(ItemAt({0, 0}));
     tree().ApplyProperties({}, W("Тула"), 1, 0, 0);
@@ -320,16 +320,16 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
     Open(Build({S("a"), S("b")}));
     const TreeItem a = ItemAt({0});
     host.Forget();
-    const TreeItem top = tree().InsertCopiedItem(Source(Section, 0), a, false);
+    const TreeItem top = tree().InsertCopiedItem(Source(ItemKind::Section, 0), a, false);
     ASSERT_TRUE(top);
-    const TreeItem child = tree().InsertCopiedItem(Source(Parameter, 1), top, true);
+    const TreeItem child = tree().InsertCopiedItem(Source(ItemKind::Parameter, 1), top, true);
     ASSERT_TRUE(child);
     EXPECT_EQ(ItemAt({1}), top);
     EXPECT_EQ(tree().GetItemData(top), 1u);
     EXPECT_EQ(tree().GetItemData(ItemAt({2})), 2u);  // b renumbered
     EXPECT_EQ(tree().GetItemData(child), MakeAddress(1, 0));
-    EXPECT_EQ(*tmpl.ItemAt(1), (TemplateItem{1, W("копия"), W("текст копии"), Section, 0, 1, 1}));
-    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)), (TemplateItem{0, W("копия"), W("текст копии"), Parameter, 1, 1, 1}));
+    EXPECT_EQ(*tmpl.ItemAt(1), (TemplateItem{1, W("копия"), W("текст копии"), ItemKind::Section, 0, 1, 1}));
+    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)), (TemplateItem{0, W("копия"), W("текст копии"), ItemKind::Parameter, 1, 1, 1}));
     EXPECT_FALSE(tree().IsExpanded(top));
     EXPECT_EQ(tree().GetSelectedItem(), a);
     EXPECT_TRUE(host.selections.empty());
@@ -339,7 +339,7 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
 TEST_F(Commands, CopiedKindTwoIsAParameterWithSectionPicturesUntilRebuilt) {
     const TreeItem copy = tree().InsertCopiedItem(Source(2, 0), tree().GetRootItem(), false);
     ASSERT_TRUE(copy);
-    EXPECT_EQ(tmpl.ItemAt(1)->kind, Parameter);
+    EXPECT_EQ(tmpl.ItemAt(1)->kind, ItemKind::Parameter);
     EXPECT_EQ(LabelOf(copy), "текст копии");
     EXPECT_EQ(ImageOf(copy), 2);
     tree().DeleteAllItems();
@@ -352,7 +352,7 @@ TEST_F(Commands, CopiedChildIsRefusedAtTheListLimit) {
     t.MutableLists().resize(MaxListCount);
     Open(t);
     const Template before = tmpl;
-    EXPECT_FALSE(tree().InsertCopiedItem(Source(Section, 1), ItemAt({0}), true));
+    EXPECT_FALSE(tree().InsertCopiedItem(Source(ItemKind::Section, 1), ItemAt({0}), true));
     EXPECT_EQ(tmpl, before);
     EXPECT_EQ(tree().GetCount(), 2u);
 }

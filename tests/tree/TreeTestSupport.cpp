@@ -37,11 +37,11 @@ void RecordingHost::OnItemSelected(const TemplateItem& item) {
 }
 
 Node S(std::string name, std::vector<Node> children, std::string text) {
-    return Node{std::move(name), std::move(text), Section, 1, std::move(children)};
+    return Node{std::move(name), std::move(text), ItemKind::Section, 1, std::move(children)};
 }
 
 Node P(std::string text, std::vector<Node> children) {
-    return Node{{}, std::move(text), Parameter, 1, std::move(children)};
+    return Node{{}, std::move(text), ItemKind::Parameter, 1, std::move(children)};
 }
 
 Template Build(const std::vector<Node>& topLevel) {

@@ -55,7 +55,7 @@ private:
 struct Node {
     std::string name;  // UTF-8
     std::string text;  // UTF-8
-    std::uint8_t kind = Section;
+    std::uint8_t kind = ItemKind::Section;
     std::uint8_t choiceOne = 1;
     std::vector<Node> children;
 };
