@@ -5,6 +5,8 @@
 #include "frame/DisabledEntryPrompts.h"
 #include "frame/DropRouter.h"
 #include "frame/FrameServices.h"
+#include "frame/LatinKey.h"
+#include "frame/LayoutIndependentKeys.h"
 #include "frame/RecentFileList.h"
 #include "frame/SessionAnswer.h"
 #include "frame/StatusBar.h"
@@ -56,6 +58,8 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
     // The drop router follows the window's consent: nothing is taken before
     // the start-up has ended and set acceptDrops.
     m_dropRouter = new DropRouter(this, [this](const QString& path) { OnDropFiles(path); });
+    // The accelerators follow the physical keys on every keyboard layout.
+    new LayoutIndependentKeys(this, &LatinKeyOf, this);
     m_disabledEntryPrompts = new DisabledEntryPrompts(
         [this](const QString& prompt) {
             if (m_wndStatusBar) m_wndStatusBar->ShowPrompt(prompt);

@@ -8,11 +8,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets (and the GL headers Qt's CMake files ask for)
   qt6-translations-l10n                     # Qt's own texts (standard buttons, file dialogs) in Russian
   libx11-dev                                # lock-key state from the X server
+  libxkbcommon-dev                          # the US key of a key press on any layout (Ctrl+N with a Russian layout)
   libjemalloc-dev                           # the allocator large templates load fastest with
   nlohmann-json3-dev                        # JSON for talver-tool
   libgtest-dev libgmock-dev                 # unit tests
   libbenchmark-dev                          # benchmarks
   xvfb xauth xdotool x11-utils              # headless X server, real key input and window queries (xwininfo) for end-to-end tests
+  x11-xkb-utils                             # setxkbmap: the keyboard layout tests switch to ru, ru,us and us
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL

@@ -87,14 +87,33 @@ bool EditorSession::WaitForTitle(const QString& title) const {
     return WaitUntil([&] { return Title() == title; });
 }
 
+QStringList EditorSession::Dialogs() const {
+    QStringList dialogs;
+    for (const QString& window : Windows())
+        if (window != m_main && !IsPopup(window)) dialogs << window;
+    return dialogs;
+}
+
 QString EditorSession::WaitForDialog() const {
     QString dialog;
     WaitUntil([&] {
-        for (const QString& window : Windows())
-            if (window != m_main && !IsPopup(window)) dialog = window;
+        const QStringList dialogs = Dialogs();
+        if (!dialogs.isEmpty()) dialog = dialogs.constLast();
         return !dialog.isEmpty();
     });
     return dialog;
+}
+
+bool EditorSession::WaitForNoDialog() const {
+    return WaitUntil([&] { return Dialogs().isEmpty(); });
+}
+
+bool EditorSession::WaitForPopup() const {
+    return WaitUntil([&] {
+        for (const QString& window : Windows())
+            if (window != m_main && IsPopup(window)) return true;
+        return false;
+    });
 }
 
 bool EditorSession::Focus(const QString& window) const {

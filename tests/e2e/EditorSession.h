@@ -38,6 +38,10 @@ public:
     // Waits for a dialog of the editor beside its main window (menus and
     // completers are popups, not dialogs) and returns its id, or "".
     QString WaitForDialog() const;
+    // Waits until no dialog of the editor is left open.
+    bool WaitForNoDialog() const;
+    // Waits for a popup (a menu) of the editor; false when none came.
+    bool WaitForPopup() const;
 
     // Gives `window` (the main window when empty) the X input focus.
     bool Focus(const QString& window = {}) const;
@@ -49,6 +53,7 @@ public:
 
 private:
     QStringList Windows() const;
+    QStringList Dialogs() const;
     static bool IsPopup(const QString& window);
 
     QTemporaryDir m_profile;

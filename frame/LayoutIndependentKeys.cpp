@@ -1,0 +1,62 @@
+#include "frame/LayoutIndependentKeys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+#include <QWindow>
+
+LayoutIndependentKeys::LayoutIndependentKeys(QWidget* window, LatinKeySource latinKey, QObject* parent)
+    : QObject(parent), m_window(window), m_latinKey(std::move(latinKey)) {
+    qApp->installEventFilter(this);
+}
+
+LayoutIndependentKeys::~LayoutIndependentKeys() { qApp->removeEventFilter(this); }
+
+bool LayoutIndependentKeys::IsOurWindow(const QObject* watched) const {
+    if (!m_window || !watched->isWindowType()) return false;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active->windowHandle() != watched) return false;
+    // A floating toolbar is a tool window of the frame; Qt gives it the
+    // frame's shortcuts as well.
+    while (active != m_window && active->windowType() == Qt::Tool && active->parentWidget())
+        active = active->parentWidget()->window();
+    return active == m_window;
+}
+
+bool LayoutIndependentKeys::NeedsLatinKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    // Ctrl with Alt is AltGr on Windows, which types; Meta is the system's.
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier))) return false;
+    // Qt names a character key by its upper-case character; beyond ASCII and
+    // below the named keys (F2, Escape, ...) lie the other scripts' letters.
+    const int key = event.key();
+    return key > 0x7e && key < Qt::Key_Escape;
+}
+
+bool LayoutIndependentKeys::Redeliver(const QKeyEvent& event, Qt::Key latin) {
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const QKeySequence sequence(QKeyCombination(mods, latin));
+    for (QAction* action : m_window->actions()) {
+        if (!action->isEnabled() || !action->shortcuts().contains(sequence)) continue;
+        action->trigger();
+        return true;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_window) return false;
+    QKeyEvent translated(QEvent::KeyPress, latin, event.modifiers(), event.nativeScanCode(),
+                         event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                         event.count());
+    QCoreApplication::sendEvent(focus, &translated);
+    return true;
+}
+
+bool LayoutIndependentKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !IsOurWindow(watched)) return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (!NeedsLatinKey(key) || !m_latinKey) return false;
+    const std::optional<Qt::Key> latin = m_latinKey(key);
+    if (!latin) return false;
+    return Redeliver(key, *latin);
+}
