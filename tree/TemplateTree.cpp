@@ -44,6 +44,9 @@ CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
     setMouseTracking(true);
+    // The item under the pointer is hot-tracked (drawn by TreeLinesStyle);
+    // the selection stays where it is.
+    viewport()->setAttribute(Qt::WA_Hover);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setStyle(BranchLinesStyle());
     connect(this, &QTreeView::collapsed, this, &CTemplateTree::OnCollapsed);
