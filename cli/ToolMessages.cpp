@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::string Where(std::size_t list, std::size_t position) {
@@ -33,9 +37,33 @@ std::string PartText(const FileError& e) {
     return "the template";
 }
 
+#ifdef _WIN32
+// `sysError` holds a Windows error code, which strerror does not know. The
+// classified codes get the same words as on Linux; for the others the system's
+// English text, if it has one, with the number for searching.
+std::string WindowsReason(const FileError& e) {
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(e.sysError), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text),
+        0, nullptr);
+    std::string reason = length > 0 ? std::string(text, length) : std::string();
+    if (text != nullptr) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
+                               reason.back() == ' '))
+        reason.pop_back();
+    const std::string code = "Windows error " + std::to_string(e.sysError);
+    return reason.empty() ? code : reason + " (" + code + ")";
+}
+#endif
+
 // The system's own words where it gave a reason, else ours.
 std::string SystemReason(const FileError& e) {
+#ifdef _WIN32
+    if (e.sysError != 0 && (e.code == FileErrc::ReadError || e.code == FileErrc::WriteError)) return WindowsReason(e);
+#else
     if (e.sysError != 0 && e.code != FileErrc::ReadOnly) return std::strerror(e.sysError);
+#endif
     switch (e.code) {
     case FileErrc::NotFound: return "No such file or directory";
     case FileErrc::AccessDenied: return "Permission denied";

@@ -509,12 +509,13 @@ FileErrc FileErrcFromWindows(DWORD code, bool writing) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: return FileErrc::NotFound;
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY:  // GetTempFileNameW's answer when the folder does not exist
+        return FileErrc::NotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return FileErrc::AccessDenied;
     case ERROR_WRITE_PROTECT: return FileErrc::ReadOnly;
-    case ERROR_DIRECTORY: return FileErrc::IsDirectory;
     case ERROR_FILENAME_EXCED_RANGE: return FileErrc::NameTooLong;
     case ERROR_CANT_RESOLVE_FILENAME: return FileErrc::TooManyLinks;
     case ERROR_DISK_FULL:
@@ -654,6 +655,12 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     if (!::CloseHandle(file) && failure == ERROR_SUCCESS) failure = ::GetLastError();
     // ReplaceFileW keeps the old file's attributes, security descriptor and
     // streams, as the Linux branch carries over the mode, the ACL and xattrs.
+    // The attributes are also given to the new content beforehand, since not
+    // every implementation of ReplaceFileW carries them over (Wine's does not).
+    constexpr DWORD kKeptAttributes =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (failure == ERROR_SUCCESS && produced && exists && (attributes & kKeptAttributes) != 0)
+        ::SetFileAttributesW(temp, attributes & kKeptAttributes);
     if (failure == ERROR_SUCCESS && produced) {
         const bool replaced =
             exists ? ::ReplaceFileW(wideTarget.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0

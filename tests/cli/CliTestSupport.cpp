@@ -14,12 +14,37 @@
 #include <sstream>
 #include <thread>
 
+#ifdef _WIN32
+#include <io.h>
+#include <random>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The tests name files in UTF-8, as the tool takes them; Windows would read a
+// narrow name in the ANSI code page.
+fs::path FsPath(const std::string& utf8) {
+#ifdef _WIN32
+    return fs::u8path(utf8);
+#else
+    return fs::path(utf8);
+#endif
+}
+
+std::string Utf8Name(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
 
 ByteString W(std::string_view utf8) {
     ByteString bytes;
@@ -38,13 +63,13 @@ Bytes FileBytesOf(const Template& tmpl) {
 }
 
 Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
@@ -53,30 +78,41 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
-bool FileExists(const std::string& path) { return fs::exists(path); }
+bool FileExists(const std::string& path) { return fs::exists(FsPath(path)); }
 
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(FsPath(path))) names.push_back(Utf8Name(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, taken only if the directory did not exist yet.
+    std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const fs::path path = fs::temp_directory_path() / ("talver-cli-" + std::to_string(rng()));
+        std::error_code ec;
+        if (fs::create_directory(path, ec)) m_path = Utf8Name(path);
+    }
+    if (m_path.empty()) ADD_FAILURE() << "cannot create a temporary directory";
+#else
     std::string pattern = (fs::temp_directory_path() / "talver-cli-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     m_path = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    fs::remove_all(FsPath(m_path), ignored);
 }
 
 namespace {
 
 std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -87,6 +123,159 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& s
     options.stdinFile = stdinFile;
     return RunToolBinary(args, options);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) { return FsPath(utf8).wstring(); }
+
+// One argument quoted so that the C runtime of the started program splits the
+// command line back into exactly the same arguments.
+std::wstring QuotedArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    for (auto it = arg.begin();; ++it) {
+        std::size_t backslashes = 0;
+        for (; it != arg.end() && *it == L'\\'; ++it) ++backslashes;
+        if (it == arg.end()) {
+            quoted.append(backslashes * 2, L'\\');
+            break;
+        }
+        quoted.append(*it == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        quoted.push_back(*it);
+    }
+    quoted.push_back(L'"');
+    return quoted;
+}
+
+// talver-tool.exe lands beside the test program; the path the build knows is
+// the build machine's, which need not exist where the tests run.
+std::wstring ToolPath() {
+    std::wstring self(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
+        self.resize(self.size() * 2);
+    self.resize(length);
+    return (fs::path(self).parent_path() / fs::path(TALVER_TOOL_PATH).filename()).wstring();
+}
+
+HANDLE OpenForChild(const std::string& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A pipe whose one end the child inherits; the other stays with the test.
+bool MakePipe(HANDLE& childEnd, HANDLE& ourEnd, bool childReads) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE read = INVALID_HANDLE_VALUE;
+    HANDLE write = INVALID_HANDLE_VALUE;
+    if (!::CreatePipe(&read, &write, &inherited, 0)) return false;
+    childEnd = childReads ? read : write;
+    ourEnd = childReads ? write : read;
+    return ::SetHandleInformation(ourEnd, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+}  // namespace
+
+// As on Linux, but with Windows' means: a job object limits the tool's memory
+// and a timed wait stands in for the alarm.
+ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions& options) {
+    TempDir capture;
+    const bool captureOut = options.stdoutFile.empty();
+    const std::string outPath = captureOut ? capture.Path("stdout") : options.stdoutFile;
+    const std::string errPath = capture.Path("stderr");
+
+    HANDLE in = INVALID_HANDLE_VALUE;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    HANDLE feedEnd = INVALID_HANDLE_VALUE;
+    HANDLE outputEnd = INVALID_HANDLE_VALUE;
+    bool ready = options.feedStandardInput ? MakePipe(in, feedEnd, true)
+                                           : (in = OpenForChild(options.stdinFile, GENERIC_READ, OPEN_EXISTING)) !=
+                                                 INVALID_HANDLE_VALUE;
+    if (options.stdoutThroughPipe)
+        ready = MakePipe(out, outputEnd, false) && ready;
+    else
+        ready = (out = captureOut ? OpenForChild(outPath, GENERIC_WRITE, CREATE_ALWAYS)
+                                  : OpenForChild(outPath, FILE_APPEND_DATA, OPEN_ALWAYS)) != INVALID_HANDLE_VALUE &&
+                ready;
+    const HANDLE err = OpenForChild(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    ready = err != INVALID_HANDLE_VALUE && ready;
+
+    const std::wstring tool = ToolPath();
+    std::wstring commandLine = QuotedArgument(tool);
+    for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Wide(arg));
+    const std::wstring workingDir = options.workingDir.empty() ? std::wstring() : Wide(options.workingDir);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started = ready && ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                                   CREATE_SUSPENDED, nullptr,
+                                                   workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
+                                                   &process);
+    const DWORD startError = ::GetLastError();
+    for (HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    ToolRun run;
+    if (!started) {
+        for (HANDLE h : {feedEnd, outputEnd})
+            if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        ADD_FAILURE() << "cannot start " << Utf8Name(fs::path(tool)) << " (error " << startError << ")";
+        return run;
+    }
+    HANDLE job = nullptr;
+    if (options.addressSpaceLimit != 0) {
+        job = ::CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+        limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+        limit.ProcessMemoryLimit = options.addressSpaceLimit;
+        if (job == nullptr ||
+            !::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit) ||
+            !::AssignProcessToJobObject(job, process.hProcess))
+            ADD_FAILURE() << "cannot limit the tool's memory (error " << ::GetLastError() << ")";
+    }
+    ::ResumeThread(process.hThread);
+
+    std::thread feeder;
+    if (options.feedStandardInput) {
+        feeder = std::thread([&options, feedEnd] {
+            const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(feedEnd), 0);
+            options.feedStandardInput(fd);
+            ::_close(fd);
+        });
+    }
+    std::thread reader;
+    if (options.stdoutThroughPipe) {
+        reader = std::thread([&run, outputEnd] {
+            char buffer[65536];
+            DWORD got = 0;
+            while (::ReadFile(outputEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) run.out.append(buffer, got);
+            ::CloseHandle(outputEnd);
+        });
+    }
+    const DWORD waited = ::WaitForSingleObject(process.hProcess, options.killAfterSeconds * 1000);
+    if (waited != WAIT_OBJECT_0) ::TerminateProcess(process.hProcess, 128 + 14);  // as SIGALRM would end it
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    if (reader.joinable()) reader.join();
+    if (feeder.joinable()) feeder.join();
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    if (job != nullptr) ::CloseHandle(job);
+    run.exitCode = static_cast<int>(exitCode);
+    if (captureOut && !options.stdoutThroughPipe) run.out = ReadTextFile(outPath);
+    run.err = ReadTextFile(errPath);
+    return run;
+}
+
+#else
 
 ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions& options) {
     TempDir capture;
@@ -157,3 +346,5 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     run.err = ReadTextFile(errPath);
     return run;
 }
+
+#endif  // _WIN32

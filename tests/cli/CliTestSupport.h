@@ -46,8 +46,13 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+#ifdef _WIN32
+inline const std::string kNullDevice = "NUL";
+#else
+inline const std::string kNullDevice = "/dev/null";
+#endif
 struct ToolRunOptions {
-    std::string stdinFile = "/dev/null";
+    std::string stdinFile = kNullDevice;
     std::string workingDir;              // empty: the test's own
     std::string stdoutFile;              // empty: captured into ToolRun::out; else appended to this file
     bool stdoutThroughPipe = false;      // captured through a pipe instead of a file
@@ -59,6 +64,6 @@ struct ToolRunOptions {
     std::function<void(int fd)> feedStandardInput;
 };
 // Runs the real talver-tool binary with `args`, standard input from `stdinFile`
-// (or /dev/null), and collects its exit code and both output streams.
-ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null");
+// (or the null device), and collects its exit code and both output streams.
+ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& stdinFile = kNullDevice);
 ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions& options);

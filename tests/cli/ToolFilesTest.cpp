@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -30,6 +33,12 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
     std::map<std::string, std::string> entries;
     for (const std::string& name : DirectoryEntries(dir.Root())) {
         const std::string path = dir.Path(name);
+#ifdef _WIN32
+        // No FIFOs, and links only with privileges the tests do not take.
+        const auto status = std::filesystem::symlink_status(std::filesystem::u8path(path));
+        entries[name] = std::filesystem::is_regular_file(status) ? AsText(ReadBytes(path)) : "<other>";
+        continue;
+#else
         struct stat st {};
         ::lstat(path.c_str(), &st);
         if (S_ISLNK(st.st_mode)) {
@@ -43,6 +52,7 @@ std::map<std::string, std::string> Snapshot(const TempDir& dir) {
         } else {
             entries[name] = "<other>";
         }
+#endif
     }
     return entries;
 }
@@ -112,6 +122,16 @@ TEST_P(ToolStandardOutput, IsWrittenThroughTheStreamAndNoFileIsMade) {
     }
 }
 
+#ifdef _WIN32
+// Windows has no /dev/stdout or /proc; "-" is the one name of standard output.
+INSTANTIATE_TEST_SUITE_P(
+    Names, ToolStandardOutput,
+    testing::Values(StreamCase{"ExportToADashInAPipe", {"export-json", "f.tlv", "-"}, true},
+                    StreamCase{"ExportToADashAppended", {"export-json", "f.tlv", "-"}, false},
+                    StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
+                    StreamCase{"ImportToADashAppended", {"import-json", "in.json", "-"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Names, ToolStandardOutput,
     testing::Values(StreamCase{"ExportToADashInAPipe", {"export-json", "f.tlv", "-"}, true},
@@ -122,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
                     StreamCase{"ImportToDevStdoutAppended", {"import-json", "in.json", "/dev/stdout"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // ---- FIFOs and folders where a file is expected
 
@@ -138,9 +159,13 @@ class ToolSpecialFiles : public testing::TestWithParam<SpecialCase> {};
 // uses it: the tool refuses it at once, as input or as output, and leaves it be.
 TEST_P(ToolSpecialFiles, AreRefusedAtOnceAndLeftAsTheyWere) {
     Workspace ws;
+#ifdef _WIN32
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(ws.dir.Path("folder"))));
+#else
     ASSERT_EQ(::mkfifo(ws.dir.Path("p").c_str(), 0644), 0) << std::strerror(errno);
     ASSERT_EQ(::symlink("p", ws.dir.Path("to-p").c_str()), 0);
     ASSERT_EQ(::mkdir(ws.dir.Path("folder").c_str(), 0755), 0);
+#endif
     const auto before = Snapshot(ws.dir);
     ToolRunOptions options = ws.InIt();
     options.killAfterSeconds = 20;
@@ -150,6 +175,18 @@ TEST_P(ToolSpecialFiles, AreRefusedAtOnceAndLeftAsTheyWere) {
 
 const std::string kNotAFile = ": not a regular file (a FIFO, a device or a socket)";
 
+#ifdef _WIN32
+// Windows' devices have reserved names in every folder.
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolSpecialFiles,
+    testing::Values(
+        SpecialCase{"ExportToNul", {"export-json", "f.tlv", "NUL"}, "cannot write 'NUL'" + kNotAFile},
+        SpecialCase{"ImportToNul", {"import-json", "in.json", "nul"}, "cannot write 'nul'" + kNotAFile},
+        SpecialCase{"CheckNul", {"check", "NUL"}, "cannot read 'NUL'" + kNotAFile},
+        SpecialCase{"ExportToAFolder", {"export-json", "f.tlv", "folder"}, "cannot write 'folder': Is a directory"},
+        SpecialCase{"ImportAFolder", {"import-json", "folder", "out.tlv"}, "cannot read 'folder': Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Commands, ToolSpecialFiles,
     testing::Values(
@@ -164,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"ImportAFolder", {"import-json", "folder", "out.tlv"}, "cannot read 'folder': Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#endif
+
+#ifndef _WIN32
 // Device nodes can only be made by the superuser, so this runs only as root.
 TEST(ToolSpecialFiles, DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
@@ -188,6 +228,7 @@ TEST(ToolSpecialFiles, DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoo
     }
     EXPECT_EQ(DirectoryEntries(ws.dir.Root()), (std::vector<std::string>{"f.tlv", "in.json", "null", "zero"}));
 }
+#endif
 
 // ---- The output is the input
 
@@ -204,10 +245,16 @@ class ToolSameFile : public testing::TestWithParam<SameFileCase> {};
 
 TEST_P(ToolSameFile, IsRefusedAndNothingIsWritten) {
     Workspace ws;
+#ifdef _WIN32
+    // Symbolic links need a privilege on Windows; hard links do not.
+    std::filesystem::create_hard_link(ws.dir.Path("f.tlv"), ws.dir.Path("hard.tlv"));
+    std::filesystem::create_hard_link(ws.dir.Path("in.json"), ws.dir.Path("hard.json"));
+#else
     ASSERT_EQ(::symlink("f.tlv", ws.dir.Path("link.tlv").c_str()), 0);
     ASSERT_EQ(::link(ws.dir.Path("f.tlv").c_str(), ws.dir.Path("hard.tlv").c_str()), 0);
     ASSERT_EQ(::symlink("in.json", ws.dir.Path("link.json").c_str()), 0);
     ASSERT_EQ(::link(ws.dir.Path("in.json").c_str(), ws.dir.Path("hard.json").c_str()), 0);
+#endif
     ToolRunOptions options = ws.InIt();
     if (!GetParam().stdinFile.empty()) options.stdinFile = ws.dir.Path(GetParam().stdinFile);
     if (!GetParam().stdoutFile.empty()) options.stdoutFile = ws.dir.Path(GetParam().stdoutFile);
@@ -218,6 +265,25 @@ TEST_P(ToolSameFile, IsRefusedAndNothingIsWritten) {
 
 const std::string kItself = ": it is the input file itself";
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ToolSameFile,
+    testing::Values(
+        SameFileCase{"ExportOverItself", {"export-json", "f.tlv", "f.tlv"}, "", "", "cannot write 'f.tlv'" + kItself},
+        SameFileCase{"ExportOverItselfSpeltOtherwise", {"export-json", "f.tlv", ".\\F.TLV"}, "", "",
+                     "cannot write '.\\F.TLV'" + kItself},
+        SameFileCase{"ExportOverAHardLink", {"export-json", "f.tlv", "hard.tlv"}, "", "",
+                     "cannot write 'hard.tlv'" + kItself},
+        SameFileCase{"ExportToStandardOutputAppendedToTheInput", {"export-json", "f.tlv"}, "", "hard.tlv",
+                     "cannot write standard output" + kItself},
+        SameFileCase{"ImportOverItself", {"import-json", "in.json", "in.json"}, "", "",
+                     "cannot write 'in.json'" + kItself},
+        SameFileCase{"ImportOverAHardLink", {"import-json", "hard.json", "in.json"}, "", "",
+                     "cannot write 'in.json'" + kItself},
+        SameFileCase{"ImportFromStandardInputOverItsFile", {"import-json", "-", "hard.json"}, "in.json", "",
+                     "cannot write 'hard.json'" + kItself}),
+    [](const auto& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Paths, ToolSameFile,
     testing::Values(
@@ -241,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameFileCase{"ImportFromStandardInputOverItsFile", {"import-json", "-", "link.json"}, "in.json", "",
                      "cannot write 'link.json'" + kItself}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // ---- File names in messages
 
@@ -273,16 +340,25 @@ TEST_P(ToolFileNames, AreQuotedWholeInEveryMessage) {
     EXPECT_EQ(run({"import-json", path, "out.tlv"}), kPrefix + shown + ": top level: must be an object, found array\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ToolFileNames,
-                         testing::Values(NameCase{"C", "c", "'c'"}, NameCase{"A", "a", "'a'"},
-                                         NameCase{"Open", "open", "'open'"}, NameCase{"Read", "cannot", "'cannot'"},
-                                         NameCase{"Spaces", "my  file .tlv", "'my  file .tlv'"},
-                                         NameCase{"SingleQuote", "'", "\"'\""},
-                                         NameCase{"Apostrophe", "it's.tlv", "\"it's.tlv\""},
-                                         NameCase{"BothQuotes", "it's \"x\"", "'it'\\''s \"x\"'"}),
+const NameCase kNameCases[] = {
+    {"C", "c", "'c'"},
+    {"A", "a", "'a'"},
+    {"Open", "open", "'open'"},
+    {"Read", "cannot", "'cannot'"},
+    {"Spaces", "my  file .tlv", "'my  file .tlv'"},
+    {"SingleQuote", "'", "\"'\""},
+    {"Apostrophe", "it's.tlv", "\"it's.tlv\""},
+    {"Cyrillic", "шаблон.tlv", "'шаблон.tlv'"},  // Windows' argv, in the ANSI code page, would lose it
+#ifndef _WIN32  // Windows file names cannot hold a double quote
+    {"BothQuotes", "it's \"x\"", "'it'\\''s \"x\"'"},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Names, ToolFileNames, testing::ValuesIn(kNameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Memory running out
+
+#ifndef _WIN32  // needs a sparse file and a child limited in address space
 
 // A file of `size` bytes that takes no disk space, beginning with `first`.
 void MakeSparseFile(const std::string& path, char first, off_t size) {
@@ -347,5 +423,7 @@ TEST(ToolMemory, RunningOutIsAMessageAndExitOneNotAnAbort_NotUnderAddressSanitiz
     }
     EXPECT_EQ(DirectoryEntries(ws.dir.Root()), (std::vector<std::string>{"f.tlv", "huge.tlv", "in.json"}));
 }
+
+#endif
 
 }  // namespace

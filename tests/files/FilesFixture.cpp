@@ -1,8 +1,19 @@
 #include "FilesFixture.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace filetest {
+
+#ifdef _WIN32
+
+// Windows keeps a read-only file read-only for administrators too: there are no
+// rights to give up for the tests' purpose.
+WithoutSuperuserRights::WithoutSuperuserRights() = default;
+WithoutSuperuserRights::~WithoutSuperuserRights() = default;
+
+#else
 
 namespace {
 constexpr uid_t kNobody = 65534;
@@ -20,5 +31,7 @@ WithoutSuperuserRights::~WithoutSuperuserRights() {
     [[maybe_unused]] const int user = ::seteuid(0);
     [[maybe_unused]] const int group = ::setegid(0);
 }
+
+#endif
 
 }  // namespace filetest

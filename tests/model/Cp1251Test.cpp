@@ -2,10 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// The system's code page tables, an implementation independent of ours. Accepts
+// the two names the tests use, as iconv spells them.
+std::string Iconv(const char* to, const char* from, const std::string& input, bool& ok) {
+    const auto codePage = [](const char* name) -> UINT { return std::string(name) == "UTF-8" ? CP_UTF8 : 1251; };
+    const UINT fromCp = codePage(from);
+    const UINT toCp = codePage(to);
+    ok = input.empty();
+    if (input.empty()) return {};
+    const int inSize = static_cast<int>(input.size());
+    const int wideSize = ::MultiByteToWideChar(fromCp, MB_ERR_INVALID_CHARS, input.data(), inSize, nullptr, 0);
+    if (wideSize <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+    ::MultiByteToWideChar(fromCp, MB_ERR_INVALID_CHARS, input.data(), inSize, wide.data(), wideSize);
+    // A character the code page lacks must fail, not turn into '?' or a look-alike.
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = toCp == CP_UTF8 ? nullptr : &usedDefault;
+    const DWORD flags = toCp == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int outSize = ::WideCharToMultiByte(toCp, flags, wide.data(), wideSize, nullptr, 0, nullptr, usedDefaultOut);
+    if (outSize <= 0) return {};
+    std::string out(static_cast<std::size_t>(outSize), '\0');
+    ::WideCharToMultiByte(toCp, flags, wide.data(), wideSize, out.data(), outSize, nullptr, usedDefaultOut);
+    ok = !usedDefault;
+    return out;
+}
+#else
 // glibc's converter, an implementation independent of ours.
 std::string Iconv(const char* to, const char* from, const std::string& input, bool& ok) {
     iconv_t cd = ::iconv_open(to, from);
@@ -21,6 +51,7 @@ std::string Iconv(const char* to, const char* from, const std::string& input, bo
     out.resize(out.size() - outLeft);
     return out;
 }
+#endif
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // find in the way, and another user to be.
 #pragma once
 
+#ifndef _WIN32
+
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
@@ -33,3 +35,5 @@ inline bool MakeSocket(const std::string& path) {
 }
 
 }  // namespace modeltest
+
+#endif  // _WIN32

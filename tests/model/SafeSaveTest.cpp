@@ -14,10 +14,191 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+// Windows keeps no permission bits, owners or FIFOs to speak of: its tests are
+// the read-only attribute, the other attributes, folders and devices in the way,
+// a file another program holds open, and names beyond the ANSI code page.
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(fs::u8path(path).wstring().c_str()); }
+
+bool SetAttributes(const std::string& path, DWORD attributes) {
+    return ::SetFileAttributesW(fs::u8path(path).wstring().c_str(), attributes) != 0;
+}
+
+Template Sample(std::size_t items = 3) {
+    Template t;
+    t.author = "author";
+    t.AddInitialSection();
+    t.MutableLists()[0].resize(items);
+    return t;
+}
+
+std::string Expected(const Template& t) {
+    const auto bytes = modeltest::SaveBytes(t);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SafeSave : public modeltest::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        target = Write("old.tlv", "old content");
+    }
+    void TearDown() override {
+        for (const auto& entry : fs::directory_iterator(dir))
+            ::SetFileAttributesW(entry.path().wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        TempDirTest::TearDown();
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string target;
+};
+
+}  // namespace
+
+TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsAttributes) {
+    ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const Template t = Sample();
+    FileError error;
+    ASSERT_TRUE(t.Save(target, &error)) << static_cast<int>(error.code);
+    EXPECT_EQ(ReadAll(target), Expected(t));
+    EXPECT_EQ(Attributes(target) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
+}
+
+TEST_F(SafeSave, ReadOnlyTargetIsRefusedAndUnchanged) {
+    ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_READONLY));
+    FileError error;
+    EXPECT_FALSE(Sample().Save(target, &error));
+    EXPECT_EQ(error.code, FileErrc::ReadOnly);
+    EXPECT_EQ(ReadAll(target), "old content");
+    EXPECT_NE(Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
+}
+
+TEST_F(SafeSave, TargetHeldOpenByAnotherProgramIsUnchangedAndNoTemporaryRemains) {
+    // Another program reading the file without letting it be renamed or deleted.
+    HANDLE held = ::CreateFileW(fs::u8path(target).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FileError error;
+    EXPECT_FALSE(Sample().Save(target, &error));
+    EXPECT_EQ(error.code, FileErrc::AccessDenied);
+    ::CloseHandle(held);
+    EXPECT_EQ(ReadAll(target), "old content");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
+}
+
+TEST_F(SafeSave, AbandonedContentLeavesTheOldFileAndNoTemporary) {
+    const std::vector<std::uint8_t> half(5000, 0x41);
+    const auto halfThenGiveUp = [&](const ContentWriter& write) {
+        EXPECT_TRUE(write(half));
+        return false;
+    };
+    FileError error;
+    EXPECT_FALSE(WriteFileReplacing(target, halfThenGiveUp, &error));
+    EXPECT_EQ(error.code, FileErrc::Abandoned);
+    EXPECT_EQ(ReadAll(target), "old content");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
+}
+
+TEST_F(SafeSave, SaveFailuresNameTheirReason) {
+    fs::create_directory(dir + "/folder");
+    struct Case {
+        std::string path;
+        FileErrc expected;
+    } const cases[] = {
+        {dir + "/no/such/dir/t.tlv", FileErrc::NotFound},
+        {dir + "/old.tlv/inside.tlv", FileErrc::NotFound},
+        {dir + "/folder", FileErrc::IsDirectory},
+        {"NUL", FileErrc::NotRegularFile},
+    };
+    const std::vector<std::string> before = Entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileError error;
+        EXPECT_FALSE(Sample().Save(c.path, &error));
+        EXPECT_EQ(error.code, c.expected);
+        EXPECT_EQ(Entries(), before);
+        EXPECT_TRUE(fs::is_empty(dir + "/folder"));
+        EXPECT_EQ(ReadAll(target), "old content");
+    }
+}
+
+TEST_F(SafeSave, EveryNameTheFileSystemTakesCanBeSavedBack) {
+    // Names are UTF-8 in the model and UTF-16 for Windows; the ANSI code page
+    // could hold neither the Cyrillic name nor the Chinese one.
+    std::string cyrillic;
+    for (int i = 0; i < 120; ++i) cyrillic += "ж";
+    const Template t = Sample();
+    for (const std::string& name : {std::string(255, 'n'), cyrillic, std::string("\xE4\xB8\xAD.tlv")}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = Write(name, "old");
+        ASSERT_EQ(ReadAll(path), "old");
+        FileError error;
+        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
+        EXPECT_EQ(ReadAll(path), Expected(t));
+        std::vector<std::uint8_t> back;
+        EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
+        EXPECT_EQ(std::string(back.begin(), back.end()), Expected(t));
+        fs::remove(fs::u8path(path));
+        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
+        EXPECT_EQ(ReadAll(path), Expected(t));
+        fs::remove(fs::u8path(path));
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
+}
+
+TEST_F(SafeSave, OtherHardLinksKeepTheOldContent) {
+    const std::string other = dir + "/other-name.tlv";
+    fs::create_hard_link(target, other);
+    const Template t = Sample();
+    ASSERT_TRUE(t.Save(target));
+    EXPECT_EQ(ReadAll(target), Expected(t));
+    EXPECT_EQ(ReadAll(other), "old content");
+}
+
+TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
+    const std::string hard = dir + "/hard.tlv";
+    const std::string twin = Write("twin.tlv", "old content");
+    fs::create_hard_link(target, hard);
+    const std::string missing = dir + "/missing.tlv";
+    std::string backslashed = target;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {target, target, true},  {target, hard, true},     {backslashed, target, true}, {dir + "/./old.tlv", target, true},
+        {target, twin, false},   {target, missing, false}, {missing, missing, false},   {target, dir, false},
+    };
+    for (const auto& [a, b, same] : cases) {
+        SCOPED_TRACE(a + " | " + b);
+        EXPECT_EQ(IsSameFile(a, b), same);
+    }
+}
+
+#else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -530,3 +711,5 @@ TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
         EXPECT_EQ(IsSameFile(a, b), same);
     }
 }
+
+#endif  // _WIN32
