@@ -4,12 +4,14 @@
 #include "bench/BenchTiming.h"
 #include "model/ClipBlock.h"
 #include "model/Template.h"
+#include "model/TemplateHistory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -242,12 +244,80 @@ void BM_ClipSerialise(benchmark::State& state) {
     state.counters["data_mb"] = static_cast<double>(size) / 1e6;
 }
 
+
+// ---- Edit history ----
+
+// 1,000,000 items as in BM_DeleteSubtree: a subtree of 60,000 two-item lists
+// under a new top-level item at position 0. Its lists lie either after all the
+// others, so that nothing moves when they go, or right after list 0, so that
+// every other list moves down by 60,000 on the delete and back up on the undo.
+Template SubtreeTemplate(bool subtreeFirst) {
+    constexpr std::size_t kChain = 60000;
+    Template base = BuildTemplate(880000, 200);
+    auto& lists = base.MutableLists();
+    const std::size_t first = subtreeFirst ? 1 : lists.size();
+    if (subtreeFirst)
+        for (ItemList& list : lists)
+            for (TemplateItem& item : list)
+                if (item.childList != 0) item.childList += static_cast<std::int32_t>(kChain);
+    std::vector<ItemList> chain(kChain);
+    for (std::size_t k = 0; k < kChain; ++k) {
+        chain[k].push_back(MakeItem(k));
+        chain[k].push_back(MakeItem(k + 1));
+        if (k + 1 < kChain) chain[k][0].childList = static_cast<std::int32_t>(first + k + 1);
+    }
+    lists.insert(lists.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(chain.begin()),
+                 std::make_move_iterator(chain.end()));
+    TemplateItem top = MakeItem(7);
+    top.childList = static_cast<std::int32_t>(first);
+    lists[0].insert(lists[0].begin(), top);
+    // Held as the editor holds a template it opened from a file.
+    std::vector<std::uint8_t> bytes;
+    base.SaveToBytes(bytes);
+    Template loaded;
+    loaded.LoadFromBytes(bytes);
+    return loaded;
+}
+
+// Undoing the delete of that subtree through TemplateHistory against the
+// delete itself (Template::DeleteItem on a copy of the same template).
+// `with_history_ratio` is the delete through the history, which moves the
+// subtree into its step, against the same baseline.
+void BM_UndoDeleteSubtree(benchmark::State& state) {
+    const bool subtreeFirst = state.range(0) != 0;
+    const Template base = SubtreeTemplate(subtreeFirst);
+    if (base.ListCount() > MaxListCount) state.SkipWithError("too many lists");
+    Template edited = base;
+    TemplateHistory history;
+    double withHistory = 0;
+    double baselines = 0;
+    {
+        Ratio ratio(state);
+        for (auto _ : state) {
+            Template plain = base;
+            const double baseline = Seconds([&] { benchmark::DoNotOptimize(plain.DeleteItem(0)); });
+            withHistory += Seconds([&] { benchmark::DoNotOptimize(history.DeleteItem(edited, 0)); });
+            const double operation = Seconds([&] { benchmark::DoNotOptimize(history.Undo(edited)); });
+            history.Clear();
+            ratio.Add(operation, baseline);
+            baselines += baseline;
+        }
+    }
+    if (!(edited == base)) state.SkipWithError("the undo did not give the template back");
+    state.SetLabel(subtreeFirst ? "subtree lists first, 4,400 lists renumbered" : "subtree lists last");
+    state.counters["with_history_ratio"] = baselines > 0 ? withHistory / baselines : 0;
+    state.counters["lists"] = static_cast<double>(base.ListCount());
+}
+
+// ---- end of edit history ----
+
 }  // namespace
 
 BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

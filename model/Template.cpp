@@ -316,3 +316,281 @@ bool Template::operator==(const Template& other) const {
     return author == other.author && organization == other.organization && date == other.date &&
            m_lists == other.m_lists;
 }
+
+// ---- Edit history support ----
+
+namespace {
+
+std::size_t StringHeapBytes(const ByteString& s) {
+    // A short string lives inside the object itself.
+    static const std::size_t inlineCapacity = ByteString().capacity();
+    return s.capacity() > inlineCapacity ? s.capacity() + 1 : 0;
+}
+
+std::size_t ItemHeapBytes(const TemplateItem& item) {
+    return StringHeapBytes(item.name) + StringHeapBytes(item.text);
+}
+
+// The index before a removal of every list now at `from` or later, where `from`
+// is the lowest removed index (lists below it kept theirs); `removed` holds the
+// removed indices, ascending.
+std::vector<std::uint32_t> IndicesBeforeRemoval(std::size_t from, std::size_t now,
+                                                const std::vector<std::uint32_t>& removed) {
+    std::vector<std::uint32_t> before(now > from ? now - from : 0);
+    std::size_t next = 0;
+    auto index = static_cast<std::uint32_t>(from);
+    for (std::uint32_t& slot : before) {
+        while (next < removed.size() && removed[next] == index) {
+            ++index;
+            ++next;
+        }
+        slot = index++;
+    }
+    return before;
+}
+
+}  // namespace
+
+std::size_t Template::RemovedSubtree::Bytes() const {
+    std::size_t bytes = sizeof(RemovedSubtree) + ItemHeapBytes(item);
+    bytes += listIndices.capacity() * sizeof(std::uint32_t) + lists.capacity() * sizeof(ItemList);
+    for (const ItemList& list : lists) {
+        bytes += list.capacity() * sizeof(TemplateItem);
+        for (const TemplateItem& each : list) bytes += ItemHeapBytes(each);
+    }
+    return bytes + relinked.capacity() * sizeof(Relinked);
+}
+
+// The same removal as DeleteItem, by the same two roads (the index of list
+// parents while the links are sound, a pass over every item otherwise), except
+// that the removed lists and the item are moved into the record instead of
+// being destroyed, and that the pass writes down every link it changes.
+Template::RemovedSubtree Template::ExtractSubtree(ItemAddress address, std::optional<ItemAddress> emptiedListParent,
+                                                  bool keepOtherLinks) {
+    RemovedSubtree out;
+    const std::size_t list = AddressList(address);
+    const std::size_t position = AddressPosition(address);
+    if (list >= m_lists.size() || position >= m_lists[list].size()) return out;
+
+    const std::size_t child = m_lists[list][position].ChildListIndex();
+    const bool hasSubtree = child != 0 && child < m_lists.size() && child != list;
+    std::vector<bool> removed = hasSubtree ? CollectSubtreeLists(m_lists, child, list)
+                                           : std::vector<bool>(m_lists.size(), false);
+    bool indexed = LinkIndexReady() && (child == 0 || (hasSubtree && child > list && NoneRemovedBelow(removed, list)));
+
+    // The follow-up takes the item's list only when nothing else is left in it
+    // and the given parent, which stays, names it.
+    std::optional<ItemAddress> parent;
+    if (emptiedListParent && list != 0 && m_lists[list].size() == 1) {
+        const TemplateItem* named = ItemAt(*emptiedListParent);
+        if (named != nullptr && named->ChildListIndex() == list && *emptiedListParent != address &&
+            !removed[AddressList(*emptiedListParent)])
+            parent = emptiedListParent;
+        // Sound links have one parent per list; anything else takes the pass.
+        if (parent && indexed && m_linkIndex.parentOf[list] != *parent) indexed = false;
+    }
+
+    out.holdsItem = true;
+    out.address = address;
+    out.renumberedByIndex = indexed;
+    if (parent) {
+        removed[list] = true;
+        out.parentLinkCleared = true;
+        out.parent = *parent;
+        out.parentLink = ItemAt(*parent)->childList;
+    }
+    std::size_t removedCount = 0;
+    for (const bool r : removed) removedCount += r ? 1 : 0;
+    std::size_t removedAtEnd = 0;
+    while (removedAtEnd < removed.size() && removed[removed.size() - 1 - removedAtEnd]) ++removedAtEnd;
+    // Only the lists at the end go: none of the rest moves, so no link needs
+    // to shift.
+    const bool keepLinks = keepOtherLinks && removedAtEnd == removedCount;
+    out.listIndices.reserve(removedCount);
+    out.lists.reserve(removedCount);
+
+    if (!indexed && removedCount != 0 && !keepLinks) {
+        // The pass below shifts each link by the removed lists under it; what
+        // it shifts is not always recoverable from the result (a damaged link
+        // may name a removed list), so each changed link is written down.
+        const std::size_t count = m_lists.size();
+        std::vector<std::uint32_t> below(count + 1, 0);
+        for (std::size_t i = 0; i < count; ++i) below[i + 1] = below[i] + (removed[i] ? 1u : 0u);
+        for (std::size_t l = 0; l < count; ++l) {
+            if (removed[l]) continue;
+            for (std::size_t i = 0; i < m_lists[l].size(); ++i) {
+                const std::int32_t v = m_lists[l][i].childList;
+                if (v <= 0 || (l == list && i == position)) continue;
+                const std::uint32_t shift = static_cast<std::size_t>(v) <= count ? below[static_cast<std::size_t>(v)] : below[count];
+                if (shift != 0)
+                    out.relinked.push_back({MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i)), v});
+            }
+        }
+    }
+
+    ItemList& items = m_lists[list];
+    out.item = std::move(items[position]);
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!indexed) m_linkIndex.known = false;
+    // The siblings after the item moved down before any list moved, so their
+    // index entries are right for the removal below.
+    else if (!parent) ReparentShifted(list, position);
+
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        if (!removed[i]) continue;
+        out.listIndices.push_back(static_cast<std::uint32_t>(i));
+        out.lists.push_back(std::move(m_lists[i]));
+    }
+    if (removedCount != 0) {
+        if (indexed)
+            RemoveListsIndexed(removed);
+        else if (keepLinks)
+            m_lists.resize(m_lists.size() - removedCount);
+        else
+            RemoveLists(m_lists, removed);
+    }
+    if (parent) {
+        // A sound parent lies below the removed lists; a damaged one may not.
+        std::size_t removedBelowParent = 0;
+        for (const std::uint32_t r : out.listIndices) removedBelowParent += r < AddressList(*parent) ? 1 : 0;
+        const ItemAddress now = MakeAddress(static_cast<std::uint32_t>(AddressList(*parent) - removedBelowParent),
+                                            AddressPosition(*parent));
+        if (TemplateItem* p = MutableItemAt(now)) p->childList = 0;
+    }
+    return out;
+}
+
+bool Template::RestoreSubtree(RemovedSubtree& removed) {
+    const std::vector<std::uint32_t>& indices = removed.listIndices;
+    if (!removed.holdsItem || removed.lists.size() != indices.size()) return false;
+    const std::size_t now = m_lists.size();
+    const std::size_t total = now + indices.size();
+    for (std::size_t q = 0; q < indices.size(); ++q)
+        if (indices[q] >= total || (q > 0 && indices[q] <= indices[q - 1])) return false;
+    const std::size_t list = AddressList(removed.address);
+    const std::size_t position = AddressPosition(removed.address);
+    if (list >= total) return false;
+
+    // The list the item goes back into: a restored one or one that stayed.
+    std::size_t restoredBelow = 0;
+    while (restoredBelow < indices.size() && indices[restoredBelow] < list) ++restoredBelow;
+    ItemList* home = nullptr;
+    if (restoredBelow < indices.size() && indices[restoredBelow] == list)
+        home = &removed.lists[restoredBelow];
+    else if (list - restoredBelow < now)
+        home = &m_lists[list - restoredBelow];
+    if (home == nullptr || position > home->size()) return false;
+
+    const bool indexed = removed.renumberedByIndex && LinkIndexReady();
+    // Whatever may run out of memory happens before the template changes.
+    home->reserve(home->size() + 1);
+    const std::size_t from = indices.empty() ? now : indices.front();
+    const std::vector<std::uint32_t> before = IndicesBeforeRemoval(from, now, indices);
+    const auto listBefore = [&](std::size_t l) { return l < from ? l : before[l - from]; };
+    std::vector<bool> restored;
+    if (!indexed && removed.renumberedByIndex) {
+        restored.assign(total, false);
+        for (const std::uint32_t r : indices) restored[r] = true;
+    }
+    std::vector<ItemAddress>& parentOf = m_linkIndex.parentOf;
+    if (indexed) parentOf.reserve(total);
+    m_lists.reserve(total);
+
+    // The lists go back in one backward merge: each list that stayed moves to
+    // its old index, each removed one in between is put back.
+    m_lists.resize(total);
+    if (indexed) parentOf.resize(total, 0);
+    std::size_t kept = now;
+    for (std::size_t q = indices.size(); q-- > 0;) {
+        const std::size_t at = indices[q];
+        for (std::size_t to = q + 1 < indices.size() ? indices[q + 1] : total; to-- > at + 1;) {
+            --kept;
+            m_lists[to] = std::move(m_lists[kept]);
+            if (!indexed) continue;
+            const ItemAddress parent = parentOf[kept];
+            const std::size_t parentList = listBefore(AddressList(parent));
+            const std::size_t parentPosition = AddressPosition(parent) +
+                                               (parentList == list && AddressPosition(parent) >= position ? 1 : 0);
+            parentOf[to] = MakeAddress(static_cast<std::uint32_t>(parentList), static_cast<std::uint32_t>(parentPosition));
+        }
+        m_lists[at] = std::move(removed.lists[q]);
+    }
+    ItemList& items = m_lists[list];
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), std::move(removed.item));
+
+    if (indexed) {
+        // Each list that moved back up is named again by its old index.
+        std::size_t q = 0;
+        for (std::size_t l = from; l < total; ++l) {
+            if (q < indices.size() && indices[q] == l) {
+                ++q;
+                continue;
+            }
+            if (TemplateItem* parent = MutableItemAt(parentOf[l])) parent->childList = static_cast<std::int32_t>(l);
+        }
+        ReparentShifted(list, position);
+        for (const std::uint32_t r : indices) {
+            const ItemList& back = m_lists[r];
+            for (std::size_t i = 0; i < back.size(); ++i) {
+                const std::size_t c = back[i].ChildListIndex();
+                if (c != 0 && c < total) parentOf[c] = MakeAddress(r, static_cast<std::uint32_t>(i));
+            }
+        }
+        if (removed.parentLinkCleared) parentOf[list] = removed.parent;
+    } else if (removed.renumberedByIndex) {
+        // Sound when removed, but the index is not trusted now: the same
+        // renumbering by a pass over the lists that stayed.
+        for (std::size_t l = 0; l < total; ++l) {
+            if (restored[l]) continue;
+            for (std::size_t i = 0; i < m_lists[l].size(); ++i) {
+                if (l == list && i == position) continue;
+                std::int32_t& v = m_lists[l][i].childList;
+                if (v > 0 && static_cast<std::size_t>(v) >= from && static_cast<std::size_t>(v) < now)
+                    v = static_cast<std::int32_t>(before[static_cast<std::size_t>(v) - from]);
+            }
+        }
+    } else {
+        for (const RemovedSubtree::Relinked& r : removed.relinked)
+            if (TemplateItem* item = MutableItemAt(r.address)) item->childList = r.childList;
+    }
+    if (removed.parentLinkCleared)
+        if (TemplateItem* parent = MutableItemAt(removed.parent)) parent->childList = removed.parentLink;
+    if (!indexed) {
+        m_linkIndex.known = false;
+        m_linkIndex.danglingPending = false;
+    }
+    removed = RemovedSubtree{};
+    return true;
+}
+
+std::optional<ItemAddress> Template::ListParent(std::uint16_t list) {
+    if (list == 0 || list >= m_lists.size()) return std::nullopt;
+    if (LinkIndexReady()) return m_linkIndex.parentOf[list];
+    for (std::size_t l = 0; l < m_lists.size(); ++l)
+        for (std::size_t i = 0; i < m_lists[l].size(); ++i)
+            if (m_lists[l][i].ChildListIndex() == list)
+                return MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+    return std::nullopt;
+}
+
+bool Template::SwapWithNextSibling(ItemAddress address) {
+    const std::size_t list = AddressList(address);
+    const std::size_t position = AddressPosition(address);
+    if (list >= m_lists.size() || position + 1 >= m_lists[list].size()) return false;
+    // As in InsertItem: an item still naming a list that DeleteList removed may
+    // be one of the two.
+    if (m_linkIndex.danglingPending) {
+        m_linkIndex.known = false;
+        m_linkIndex.danglingPending = false;
+    }
+    ItemList& items = m_lists[list];
+    std::swap(items[position], items[position + 1]);
+    if (m_linkIndex.known) {
+        for (std::size_t i = position; i <= position + 1; ++i) {
+            const std::size_t c = items[i].ChildListIndex();
+            if (c != 0 && c < m_linkIndex.parentOf.size())
+                m_linkIndex.parentOf[c] = MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(i));
+        }
+    }
+    return true;
+}

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -103,6 +104,61 @@ public:
     // Sets the item's childList to 0: what the delete command does to a parent
     // after DeleteList removed its emptied child list. False when the address is invalid.
     bool ClearChildLink(ItemAddress address);
+
+    // ---- Edit history support (TemplateHistory.h builds undo and redo on these) ----
+    // What ExtractSubtree took out of the template: the removed items themselves
+    // and where they stood, never a copy of the rest, so that RestoreSubtree can
+    // put back every item, list and link value exactly as it was.
+    struct RemovedSubtree {
+        struct Relinked {
+            ItemAddress address;       // the item, as it stood before the removal
+            std::int32_t childList;    // its link before the removal
+        };
+        bool holdsItem = false;        // false: nothing was removed
+        ItemAddress address = 0;       // where the item stood
+        TemplateItem item;             // the item, its childList as it was
+        // Every removed list with its index before the removal, ascending: the
+        // item's subtree and, when parentLinkCleared, the item's emptied list.
+        std::vector<std::uint32_t> listIndices;
+        std::vector<ItemList> lists;
+        bool parentLinkCleared = false;
+        ItemAddress parent = 0;        // the emptied list's parent, before the removal
+        std::int32_t parentLink = 0;   // its childList before
+        // True when the removal renumbered through the index of list parents,
+        // which only sound links allow: the moved lists' links then follow from
+        // listIndices. False when every greater link was shifted by a pass over
+        // the template; `relinked` then holds each link that the pass changed.
+        bool renumberedByIndex = false;
+        std::vector<Relinked> relinked;
+
+        // Bytes held, inline and on the heap: what keeping this record costs.
+        std::size_t Bytes() const;
+    };
+    // Removes the item at `address` with its whole subtree, as DeleteItem does.
+    // With `emptiedListParent`, also the delete command's follow-up: when the
+    // item's list (not list 0) is left empty, it goes too and the link of that
+    // parent, which must name it, is cleared. Nothing changes (holdsItem false)
+    // when the address is invalid. `keepOtherLinks` takes back an insertion,
+    // whose lists are the last ones: the other items' links keep their values,
+    // even those (damaged) that name lists past the end, as they were before
+    // the insertion; it is ignored when a remaining list would move.
+    RemovedSubtree ExtractSubtree(ItemAddress address, std::optional<ItemAddress> emptiedListParent = std::nullopt,
+                                  bool keepOtherLinks = false);
+    // The exact inverse of the ExtractSubtree that produced `removed`, on the
+    // template that it left. False, with nothing changed, when the template's
+    // shape no longer allows it (it was changed in between by other means); on
+    // success the lists are moved back and `removed` is left empty.
+    bool RestoreSubtree(RemovedSubtree& removed);
+    // The item whose link names `list`: from the index of list parents while the
+    // links are sound, otherwise the first such item in list order. None for
+    // list 0 or a list that nothing names.
+    std::optional<ItemAddress> ListParent(std::uint16_t list);
+    // Swaps the item at `address` with the next item of its list; each keeps its
+    // child list, so its subtree moves with it. Its own inverse. False when
+    // either item does not exist.
+    bool SwapWithNextSibling(ItemAddress address);
+    // ---- end of edit history support ----
+
     void ClearLists() {
         m_lists.clear();
         m_linkIndex = {};

@@ -1,0 +1,424 @@
+#include "model/TemplateHistory.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool IsFlag(ItemField field) {
+    return field == ItemField::ChoiceOne || field == ItemField::NewLine || field == ItemField::Tab;
+}
+
+ByteString FlagBytes(std::uint8_t value) {
+    return ByteString(1, static_cast<char>(value));
+}
+
+std::uint8_t FlagValue(const ByteString& bytes) {
+    return bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes.front());
+}
+
+// Writes one field through SetItemProperties, the other four as they are.
+bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const ByteString& value) {
+    const TemplateItem* item = tmpl.ItemAt(address);
+    if (item == nullptr) return false;
+    const auto flag = [&](ItemField which, std::uint8_t current) {
+        return field == which ? FlagValue(value) : current;
+    };
+    return tmpl.SetItemProperties(address, field == ItemField::Name ? value : item->name,
+                                  field == ItemField::Text ? value : item->text,
+                                  flag(ItemField::ChoiceOne, item->choiceOne), flag(ItemField::NewLine, item->newLine),
+                                  flag(ItemField::Tab, item->tab));
+}
+
+ByteString& InfoString(Template& tmpl, InfoField field) {
+    switch (field) {
+    case InfoField::Organization: return tmpl.organization;
+    case InfoField::Date: return tmpl.date;
+    case InfoField::Author: break;
+    }
+    return tmpl.author;
+}
+
+std::size_t StringHeapBytes(const ByteString& s) {
+    static const std::size_t inlineCapacity = ByteString().capacity();
+    return s.capacity() > inlineCapacity ? s.capacity() + 1 : 0;
+}
+
+// Where the selection goes when an item was taken out: its next sibling, which
+// now stands where it stood, else the previous one, else its parent.
+ItemAddress NeighbourAfterRemoval(const Template& tmpl, const Template::RemovedSubtree& removed) {
+    const auto listNow = [&](std::uint32_t list) {
+        std::uint32_t below = 0;
+        for (const std::uint32_t r : removed.listIndices) below += r < list ? 1 : 0;
+        return list - below;
+    };
+    const std::uint32_t position = AddressPosition(removed.address);
+    if (!removed.parentLinkCleared) {
+        const std::uint32_t list = listNow(AddressList(removed.address));
+        if (position < tmpl.ItemCount(list)) return MakeAddress(list, position);
+        if (position > 0) return MakeAddress(list, position - 1);
+        return 0;
+    }
+    const ItemAddress parent = MakeAddress(listNow(AddressList(removed.parent)), AddressPosition(removed.parent));
+    return tmpl.ItemAt(parent) != nullptr ? parent : 0;
+}
+
+}  // namespace
+
+// ---- Commands ----
+
+bool TemplateHistory::InsertItem(Template& tmpl, ItemAddress address, bool asChild, std::uint8_t kind,
+                                 ItemAddress& newAddress, bool& siblingsShifted) {
+    const std::size_t listsBefore = tmpl.ListCount();
+    ItemAddress created = 0;
+    if (!tmpl.InsertItem(address, asChild, kind, created, siblingsShifted)) return false;
+    newAddress = created;
+    SubtreeStep step;
+    step.address = created;
+    step.presentWhenDone = true;
+    step.selectWhenAbsent = address;
+    // Taking the item out again must also take the list that came with it.
+    if (tmpl.ListCount() > listsBefore) step.emptiedListParent = address;
+    Record(EditKind::NewItem, std::move(step));
+    return true;
+}
+
+bool TemplateHistory::DeleteItem(Template& tmpl, ItemAddress address, EditKind as) {
+    if (tmpl.ItemAt(address) == nullptr) return false;
+    const std::uint16_t list = AddressList(address);
+    if (list == 0 && tmpl.ItemCount(0) == 1) return false;
+    SubtreeStep step;
+    step.address = address;
+    step.presentWhenDone = false;
+    if (list != 0 && tmpl.ItemCount(list) == 1) step.emptiedListParent = tmpl.ListParent(list);
+    step.removed = tmpl.ExtractSubtree(address, step.emptiedListParent);
+    step.selectWhenAbsent = NeighbourAfterRemoval(tmpl, step.removed);
+    Record(as, std::move(step));
+    return true;
+}
+
+bool TemplateHistory::PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top) {
+    // The editor's own checks before its first insertion.
+    if (subtree.nodes.empty() || tmpl.ItemAt(target) == nullptr) return false;
+    if (tmpl.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
+    if (subtree.newListCount > MaxListCount - std::min(tmpl.ListCount(), MaxListCount)) return false;
+
+    std::vector<ItemAddress> created(subtree.nodes.size());
+    bool topIn = false;
+    const auto record = [&] {
+        SubtreeStep step;
+        step.address = created.front();
+        step.presentWhenDone = true;
+        step.selectWhenAbsent = target;
+        Record(EditKind::Paste, std::move(step));
+    };
+    try {
+        for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
+            const ClipNode& node = subtree.nodes[i];
+            const bool isTop = node.parent == ClipNode::npos;
+            const std::uint8_t kind = node.item.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
+            ItemAddress address = 0;
+            bool shifted = false;
+            // Each item goes in where the editor's paste puts it: the top beside
+            // the target, every other one last under its parent's new item.
+            if (!tmpl.InsertItem(isTop ? target : created[node.parent], !isTop, kind, address, shifted)) break;
+            created[i] = address;
+            topIn = true;
+            tmpl.SetItemProperties(address, node.item.name, node.item.text, node.item.choiceOne, node.item.newLine,
+                                   node.item.tab);
+        }
+    } catch (...) {
+        // What went in stays, as in the editor's paste, and can be undone.
+        if (topIn) record();
+        throw;
+    }
+    if (!topIn) return false;
+    top = created.front();
+    record();
+    return true;
+}
+
+bool TemplateHistory::MoveItem(Template& tmpl, ItemAddress address, MoveDirection direction, ItemAddress& newAddress) {
+    if (tmpl.ItemAt(address) == nullptr) return false;
+    const bool up = direction == MoveDirection::Up;
+    if (up && AddressPosition(address) == 0) return false;
+    const ItemAddress first = up ? address - 1 : address;
+    if (!tmpl.SwapWithNextSibling(first)) return false;
+    newAddress = up ? first : first + 1;
+    Record(EditKind::Move, SwapStep{first, up});
+    return true;
+}
+
+bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name,
+                                        const ByteString& text, std::uint8_t choiceOne, std::uint8_t newLine,
+                                        std::uint8_t tab, MergeKey key) {
+    const TemplateItem* item = tmpl.ItemAt(address);
+    if (item == nullptr) return false;
+    std::vector<FieldEdit> edits;
+    if (item->name != name) edits.push_back({ItemField::Name, item->name, name});
+    if (item->text != text) edits.push_back({ItemField::Text, item->text, text});
+    const auto flag = [&](ItemField field, std::uint8_t before, std::uint8_t after) {
+        if (before != after) edits.push_back({field, FlagBytes(before), FlagBytes(after)});
+    };
+    flag(ItemField::ChoiceOne, item->choiceOne, choiceOne);
+    flag(ItemField::NewLine, item->newLine, newLine);
+    flag(ItemField::Tab, item->tab, tab);
+    tmpl.SetItemProperties(address, name, text, choiceOne, newLine, tab);
+    if (edits.empty()) return true;
+    if (edits.size() == 1 && MergeProperty(address, edits.front(), key)) return true;
+    Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
+    return true;
+}
+
+void TemplateHistory::SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key) {
+    ByteString& current = InfoString(tmpl, field);
+    if (current == value) return;
+    ByteString before = current;
+    current = value;
+    if (MergeInfo(field, value, key)) return;
+    Record(EditKind::Information, InfoStep{field, std::move(before), value, key});
+}
+
+// ---- Recording ----
+
+bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before,
+                                         const ByteString& after, MergeKey key) {
+    if (IsFlag(field)) return false;
+    if (before == after) return true;
+    FieldEdit edit{field, before, after};
+    if (!MergeProperty(address, edit, key))
+        Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
+    return true;
+}
+
+bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before,
+                                         std::uint8_t after, MergeKey key) {
+    if (!IsFlag(field)) return false;
+    if (before == after) return true;
+    FieldEdit edit{field, FlagBytes(before), FlagBytes(after)};
+    if (!MergeProperty(address, edit, key))
+        Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
+    return true;
+}
+
+void TemplateHistory::RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after,
+                                     MergeKey key) {
+    if (before == after || MergeInfo(field, after, key)) return;
+    Record(EditKind::Information, InfoStep{field, before, after, key});
+}
+
+bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key) {
+    if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
+    Step& last = m_steps.back();
+    PropertyStep* step = std::get_if<PropertyStep>(&last.body);
+    if (step == nullptr || step->key != key || step->address != address || step->edits.size() != 1 ||
+        step->edits.front().field != edit.field)
+        return false;
+    if (last.id == m_savedId) m_savedReachable = false;
+    FieldEdit& merged = step->edits.front();
+    merged.after = edit.after;
+    if (merged.after == merged.before)
+        DropLastStep();
+    else
+        Recount(last);
+    return true;
+}
+
+bool TemplateHistory::MergeInfo(InfoField field, const ByteString& after, MergeKey key) {
+    if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
+    Step& last = m_steps.back();
+    InfoStep* step = std::get_if<InfoStep>(&last.body);
+    if (step == nullptr || step->key != key || step->field != field) return false;
+    if (last.id == m_savedId) m_savedReachable = false;
+    step->after = after;
+    if (step->after == step->before)
+        DropLastStep();
+    else
+        Recount(last);
+    return true;
+}
+
+void TemplateHistory::Record(EditKind edit, std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body) {
+    // The steps that could have been redone describe a future that is gone.
+    while (m_steps.size() > m_done) {
+        if (m_steps.back().id == m_savedId) m_savedReachable = false;
+        m_totalBytes -= m_steps.back().bytes;
+        m_steps.pop_back();
+    }
+    const PropertyStep* property = std::get_if<PropertyStep>(&body);
+    const InfoStep* info = std::get_if<InfoStep>(&body);
+    const bool mergeable = (property != nullptr && property->key != kNoMerge && property->edits.size() == 1) ||
+                           (info != nullptr && info->key != kNoMerge);
+    try {
+        m_steps.push_back(Step{edit, m_nextId++, 0, std::move(body)});
+    } catch (...) {
+        // The template changed and the history cannot say how: it must not
+        // undo anything any more.
+        Clear();
+        throw;
+    }
+    ++m_done;
+    Recount(m_steps.back());
+    m_mergeOpen = mergeable;
+    EnforceLimit(m_steps.back().id);
+}
+
+void TemplateHistory::DropLastStep() {
+    m_totalBytes -= m_steps.back().bytes;
+    m_steps.pop_back();
+    --m_done;
+}
+
+// ---- Undo and redo ----
+
+std::optional<EditKind> TemplateHistory::NextUndo() const {
+    if (!CanUndo()) return std::nullopt;
+    return m_steps[m_done - 1].edit;
+}
+
+std::optional<EditKind> TemplateHistory::NextRedo() const {
+    if (!CanRedo()) return std::nullopt;
+    return m_steps[m_done].edit;
+}
+
+HistoryChange TemplateHistory::Undo(Template& tmpl) {
+    return Travel(tmpl, false);
+}
+
+HistoryChange TemplateHistory::Redo(Template& tmpl) {
+    return Travel(tmpl, true);
+}
+
+HistoryChange TemplateHistory::Travel(Template& tmpl, bool forward) {
+    m_mergeOpen = false;
+    HistoryChange change;
+    if (forward ? !CanRedo() : !CanUndo()) return change;
+    Step& step = m_steps[forward ? m_done : m_done - 1];
+    if (!Apply(step, tmpl, forward, change)) {
+        const EditKind edit = step.edit;
+        Clear();
+        change = HistoryChange{};
+        change.scope = HistoryChange::Scope::Refused;
+        change.edit = edit;
+        return change;
+    }
+    m_done = forward ? m_done + 1 : m_done - 1;
+    Recount(step);
+    EnforceLimit(step.id);
+    return change;
+}
+
+bool TemplateHistory::Apply(Step& step, Template& tmpl, bool done, HistoryChange& change) {
+    change.edit = step.edit;
+    if (SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
+        change.scope = HistoryChange::Scope::Structure;
+        change.list = AddressList(s->address);
+        if (done == s->presentWhenDone) {
+            change.listsChanged = !s->removed.listIndices.empty();
+            if (!tmpl.RestoreSubtree(s->removed)) return false;
+            change.select = s->address;
+        } else {
+            // Taking back a creation or paste leaves every other link as the
+            // creation found it.
+            Template::RemovedSubtree removed =
+                tmpl.ExtractSubtree(s->address, s->emptiedListParent, s->presentWhenDone);
+            if (!removed.holdsItem) return false;
+            change.listsChanged = !removed.listIndices.empty();
+            s->removed = std::move(removed);
+            change.select = s->selectWhenAbsent;
+        }
+        return true;
+    }
+    if (const SwapStep* s = std::get_if<SwapStep>(&step.body)) {
+        if (!tmpl.SwapWithNextSibling(s->first)) return false;
+        change.scope = HistoryChange::Scope::Structure;
+        change.list = AddressList(s->first);
+        // Done, the moved item stands where it went; undone, where it was.
+        change.select = (done == s->movedUp) ? s->first : s->first + 1;
+        return true;
+    }
+    if (const PropertyStep* s = std::get_if<PropertyStep>(&step.body)) {
+        if (tmpl.ItemAt(s->address) == nullptr || s->edits.empty()) return false;
+        if (done) {
+            for (const FieldEdit& edit : s->edits) WriteField(tmpl, s->address, edit.field, edit.after);
+        } else {
+            for (auto edit = s->edits.rbegin(); edit != s->edits.rend(); ++edit)
+                WriteField(tmpl, s->address, edit->field, edit->before);
+        }
+        change.scope = HistoryChange::Scope::Properties;
+        change.select = s->address;
+        change.field = s->edits.front().field;
+        return true;
+    }
+    const InfoStep& s = std::get<InfoStep>(step.body);
+    InfoString(tmpl, s.field) = done ? s.after : s.before;
+    change.scope = HistoryChange::Scope::Information;
+    change.info = s.field;
+    return true;
+}
+
+void TemplateHistory::Clear() {
+    m_steps.clear();
+    m_done = 0;
+    m_totalBytes = 0;
+    m_mergeOpen = false;
+    // The state now is none that a step led to.
+    m_baseId = m_nextId++;
+    m_savedReachable = false;
+}
+
+// ---- Saved state ----
+
+void TemplateHistory::MarkSaved() {
+    m_savedId = CurrentId();
+    m_savedReachable = true;
+    // Typing on after a save is a new step, so that undo comes back to the save.
+    m_mergeOpen = false;
+}
+
+bool TemplateHistory::IsAtSavedState() const {
+    return m_savedReachable && CurrentId() == m_savedId;
+}
+
+// ---- Memory ----
+
+std::size_t TemplateHistory::StepBytes() const {
+    return m_done != 0 ? m_steps[m_done - 1].bytes : 0;
+}
+
+void TemplateHistory::SetByteLimit(std::size_t bytes) {
+    m_byteLimit = bytes;
+    if (!m_steps.empty()) EnforceLimit(m_done != 0 ? m_steps[m_done - 1].id : m_steps.front().id);
+}
+
+void TemplateHistory::Recount(Step& step) {
+    std::size_t bytes = sizeof(Step);
+    if (const SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
+        bytes += s->removed.Bytes() - sizeof(Template::RemovedSubtree);
+    } else if (const PropertyStep* p = std::get_if<PropertyStep>(&step.body)) {
+        bytes += p->edits.capacity() * sizeof(FieldEdit);
+        for (const FieldEdit& edit : p->edits) bytes += StringHeapBytes(edit.before) + StringHeapBytes(edit.after);
+    } else if (const InfoStep* i = std::get_if<InfoStep>(&step.body)) {
+        bytes += StringHeapBytes(i->before) + StringHeapBytes(i->after);
+    }
+    m_totalBytes = m_totalBytes - step.bytes + bytes;
+    step.bytes = bytes;
+}
+
+// The oldest applied steps go first, then the farthest steps to redo; the step
+// `keepId` (the one just recorded, undone or redone) always stays.
+void TemplateHistory::EnforceLimit(std::uint64_t keepId) {
+    while (m_totalBytes > m_byteLimit && m_done != 0 && m_steps.front().id != keepId) {
+        // The oldest step's result becomes the state the history starts from.
+        if (m_savedId == m_baseId) m_savedReachable = false;
+        m_baseId = m_steps.front().id;
+        m_totalBytes -= m_steps.front().bytes;
+        m_steps.pop_front();
+        --m_done;
+    }
+    while (m_totalBytes > m_byteLimit && m_steps.size() > m_done && m_steps.back().id != keepId) {
+        if (m_steps.back().id == m_savedId) m_savedReachable = false;
+        m_totalBytes -= m_steps.back().bytes;
+        m_steps.pop_back();
+    }
+}

@@ -1,0 +1,228 @@
+// Undo and redo of every change to the template.
+//
+// The history is a list of steps, each holding only what its change touched:
+// a removed subtree (its items and lists, moved out of the template, never
+// copied), the old and new value of an edited field, the two items a move
+// swapped. Undoing every step gives a template that saves to the same bytes as
+// before the first one, list indices and link values included; redoing them
+// all gives the bytes after the last.
+//
+// How the editor uses it:
+//   - Every change goes through the history's commands below instead of the
+//     template's own operations: they apply the change, record one step and
+//     return what the plain operation returns. Edits already written into the
+//     template some other way are recorded with RecordPropertyEdit and
+//     RecordInfoEdit. A command that changes nothing records nothing.
+//   - Typing is one step per field: property and information edits that carry
+//     the same merge key merge into the step before them while it is an edit
+//     of the same item (or information string) and field, until BreakMerge.
+//     Call BreakMerge when the selection or the focused field changes; any
+//     other step, Undo, Redo and MarkSaved break the merge as well. A merged
+//     step that ends at its first value is dropped.
+//   - Undo and Redo return a HistoryChange: what kind of change it was, which
+//     item to select, whether list indices moved. Both do nothing (and return
+//     Scope::Nothing) when there is nothing to undo or redo.
+//   - Clear when the template is replaced (New, Open, a file read): the steps
+//     describe the old template only.
+//   - Recording a step after undos drops the steps that could have been redone.
+//   - The steps use at most ByteLimit() bytes; the oldest ones go first, the
+//     newest one always stays.
+//
+// The history keeps no reference to the template; every call that reads or
+// changes it takes it as an argument, and it must be the template that the
+// recorded steps were made on. Standard C++ only.
+#pragma once
+
+#include "model/ClipBlock.h"
+#include "model/Template.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// The command behind a step, for the wording of the Undo and Redo menu items.
+enum class EditKind : std::uint8_t {
+    NewItem,      // a section or parameter created as sibling or child
+    Delete,
+    Cut,          // the delete that follows a copy; the copy changes nothing
+    Paste,
+    Move,         // an item swapped with its previous or next sibling
+    Properties,   // name, text, choiceOne, newLine, tab of one item
+    Information,  // author, organization or date
+};
+
+enum class ItemField : std::uint8_t { Name, Text, ChoiceOne, NewLine, Tab };
+enum class InfoField : std::uint8_t { Author, Organization, Date };
+enum class MoveDirection : std::uint8_t { Up, Down };
+
+// Edits with the same non-zero key merge (see above); kNoMerge never merges, as
+// for a check box, where every click is a step of its own.
+using MergeKey = std::uint64_t;
+inline constexpr MergeKey kNoMerge = 0;
+
+// What an Undo or Redo did, for the editor to bring its tree and panes in step.
+struct HistoryChange {
+    enum class Scope : std::uint8_t {
+        Nothing,      // nothing to undo or redo
+        Structure,    // items were inserted, removed or moved
+        Properties,   // fields of the item at `select` changed
+        Information,  // the information string `info` changed
+        // The template no longer fits the step (it was changed behind the
+        // history's back): nothing was changed, and the history was cleared.
+        Refused,
+    };
+    Scope scope = Scope::Nothing;
+    EditKind edit = EditKind::NewItem;  // the step undone or redone
+    // The item to select afterwards: the restored or re-created item, the item
+    // a removed one stood beside (its next sibling, else the previous one, else
+    // its parent), the moved item, the edited item. None for Information, which
+    // leaves the selection alone.
+    std::optional<ItemAddress> select;
+    // Structure: true when lists were added or removed, so list indices and the
+    // links that name them changed and the tree is best rebuilt; false when only
+    // the items of list `list` changed their positions (a leaf inserted or
+    // removed, two siblings swapped), which renumbering those siblings covers.
+    bool listsChanged = false;
+    std::uint16_t list = 0;
+    ItemField field = ItemField::Name;  // Properties: the first field the step changed
+    InfoField info = InfoField::Author;  // Information
+};
+
+class TemplateHistory {
+public:
+    // 256 MiB of steps by default.
+    static constexpr std::size_t kDefaultByteLimit = std::size_t{256} << 20;
+
+    // ---- Commands: each applies its change to `tmpl` and records one step ----
+
+    // Template::InsertItem: a new section (kind 1) or parameter next to, or as
+    // the last child of, the item at `address`. The MaxListCount rule of the
+    // create commands is theirs to check before.
+    bool InsertItem(Template& tmpl, ItemAddress address, bool asChild, std::uint8_t kind, ItemAddress& newAddress,
+                    bool& siblingsShifted);
+    // The delete command's model part: Template::DeleteItem, and when the item's
+    // list is left empty, the removal of that list and the clearing of its
+    // parent's link. Refuses (false) an invalid address and the only item of
+    // list 0. `as` is EditKind::Cut for the delete of a cut.
+    bool DeleteItem(Template& tmpl, ItemAddress address, EditKind as = EditKind::Delete);
+    // The paste: `subtree` goes in as the next sibling of `target`, item by item
+    // through Template::InsertItem and SetItemProperties in block order, exactly
+    // as the editor's paste inserts it, so the template ends the same. Refused
+    // (false, nothing changed) like that paste: no such target, a full list, or
+    // more new lists than MaxListCount leaves room for. `top` receives the
+    // pasted item's address.
+    bool PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top);
+    // Swaps the item at `address`, with its subtree, with its previous (Up) or
+    // next (Down) sibling. False when there is no such sibling. `newAddress`
+    // receives the item's address afterwards.
+    bool MoveItem(Template& tmpl, ItemAddress address, MoveDirection direction, ItemAddress& newAddress);
+    // Template::SetItemProperties; every field that changes is recorded. A call
+    // that changes one field merges as described above.
+    bool SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name, const ByteString& text,
+                           std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab, MergeKey key = kNoMerge);
+    void SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key = kNoMerge);
+
+    // ---- Recording edits that the caller already wrote into the template ----
+
+    // Name or Text; false (nothing recorded) for a flag field.
+    bool RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before, const ByteString& after,
+                            MergeKey key);
+    // ChoiceOne, NewLine or Tab; false (nothing recorded) for Name or Text.
+    bool RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after, MergeKey key);
+    void RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after, MergeKey key);
+    // The next edit starts a step of its own.
+    void BreakMerge() { m_mergeOpen = false; }
+
+    // ---- Undo and redo ----
+
+    bool CanUndo() const { return m_done != 0; }
+    bool CanRedo() const { return m_done < m_steps.size(); }
+    std::size_t UndoCount() const { return m_done; }
+    std::size_t RedoCount() const { return m_steps.size() - m_done; }
+    // The command that Undo or Redo would take back or do again.
+    std::optional<EditKind> NextUndo() const;
+    std::optional<EditKind> NextRedo() const;
+    HistoryChange Undo(Template& tmpl);
+    HistoryChange Redo(Template& tmpl);
+    void Clear();
+
+    // ---- The saved state, for the modified flag ----
+
+    // The template as it is now is the one on disk (after a save, or after a
+    // New or Open followed by Clear).
+    void MarkSaved();
+    // True when undo and redo have led back to the state MarkSaved saw.
+    bool IsAtSavedState() const;
+
+    // ---- Memory ----
+
+    // Bytes held by the step that Undo would take back (0 when there is none).
+    std::size_t StepBytes() const;
+    std::size_t TotalBytes() const { return m_totalBytes; }
+    std::size_t ByteLimit() const { return m_byteLimit; }
+    void SetByteLimit(std::size_t bytes);
+
+private:
+    struct FieldEdit {
+        ItemField field;
+        ByteString before;  // a flag as its one byte
+        ByteString after;
+    };
+    // A created, pasted or deleted item with its subtree. `removed` holds the
+    // subtree while the item is out of the template, and nothing while it is in.
+    struct SubtreeStep {
+        ItemAddress address = 0;  // the item's address while it is in
+        bool presentWhenDone = true;  // true for a creation or paste, false for a delete
+        std::optional<ItemAddress> emptiedListParent;  // the follow-up of the removal
+        ItemAddress selectWhenAbsent = 0;
+        Template::RemovedSubtree removed;
+    };
+    struct SwapStep {
+        ItemAddress first = 0;  // the upper of the two swapped items
+        bool movedUp = false;   // the item moved was the lower one
+    };
+    struct PropertyStep {
+        ItemAddress address = 0;
+        std::vector<FieldEdit> edits;
+        MergeKey key = kNoMerge;
+    };
+    struct InfoStep {
+        InfoField field = InfoField::Author;
+        ByteString before;
+        ByteString after;
+        MergeKey key = kNoMerge;
+    };
+    struct Step {
+        EditKind edit = EditKind::NewItem;
+        std::uint64_t id = 0;  // tells the saved state's step apart from others
+        std::size_t bytes = 0;
+        std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body;
+    };
+
+    void Record(EditKind edit, std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body);
+    // Merges a one-field edit into the last step when it may; true when it did.
+    bool MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key);
+    bool MergeInfo(InfoField field, const ByteString& after, MergeKey key);
+    void DropLastStep();
+    // Undo (forward = false) or Redo.
+    HistoryChange Travel(Template& tmpl, bool forward);
+    // Undoes (done = false) or redoes a step; false when the template does not fit it.
+    bool Apply(Step& step, Template& tmpl, bool done, HistoryChange& change);
+    void Recount(Step& step);
+    // Drops steps while over the limit; the step `keepId` always stays.
+    void EnforceLimit(std::uint64_t keepId);
+    std::uint64_t CurrentId() const { return m_done != 0 ? m_steps[m_done - 1].id : m_baseId; }
+
+    std::deque<Step> m_steps;
+    std::size_t m_done = 0;  // steps [0, m_done) are applied
+    bool m_mergeOpen = false;
+    std::size_t m_totalBytes = 0;
+    std::size_t m_byteLimit = kDefaultByteLimit;
+    std::uint64_t m_nextId = 1;
+    std::uint64_t m_baseId = 0;  // the state before the first kept step
+    std::uint64_t m_savedId = 0;
+    bool m_savedReachable = false;
+};
