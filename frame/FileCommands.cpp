@@ -38,6 +38,8 @@ void CMainFrame::OnFileNew() {
     // The proposed name stays; the dialogs start where the last file was.
     m_dialogFolder->NoCurrentFile();
     m_bModified = 0;
+    // The steps spoke of the template that is gone.
+    ResetHistory();
 }
 
 void CMainFrame::OnFileOpen() {
@@ -71,6 +73,8 @@ bool CMainFrame::SaveToFile(const QString& path) {
     AddToRecentFileList(path);
     m_dialogFolder->FileUsed(path);
     m_bModified = 0;
+    // Undoing back to here leaves the template unmodified again.
+    m_history.MarkSaved();
     ShowStatusNote(QString());
     return true;
 }
@@ -118,6 +122,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
     // what the file holds all the same.
     if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
     m_bModified = 0;
+    ResetHistory();
     // A note of an earlier failure must not stand beside a file that was read.
     ShowStatusNote(report.Repaired() ? filenotes::Repaired(path) : QString());
     return true;

@@ -148,6 +148,7 @@ int CMainFrame::OnCreate() {
 
     setWindowIcon(res::AppIcon());
     m_clipFormat = res::text::kClipboardFormat.toString();
+    InstallEditKeys();
     return 0;
 }
 
@@ -218,6 +219,14 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
     };
     return kRoutes;
 }
+        {ID_EDIT_UNDO, ID_EDIT_UNDO, [](CMainFrame& f, int) { f.OnEditUndo(); }},
+        {ID_EDIT_REDO, ID_EDIT_REDO, [](CMainFrame& f, int) { f.OnEditRedo(); }},
+        {ID_EDIT_CUT_SECTION, ID_EDIT_CUT_SECTION, [](CMainFrame& f, int) { f.OnCutSection(); }},
+        {ID_EDIT_MOVE_UP, ID_EDIT_MOVE_UP, [](CMainFrame& f, int) { f.OnMoveItem(MoveDirection::Up); }},
+        {ID_EDIT_MOVE_DOWN, ID_EDIT_MOVE_DOWN, [](CMainFrame& f, int) { f.OnMoveItem(MoveDirection::Down); }},
+        {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& f, int) { f.OnFind(); }},
+        {ID_VIEW_EXPAND_ALL, ID_VIEW_EXPAND_ALL, [](CMainFrame& f, int) { f.OnExpandAll(true); }},
+        {ID_VIEW_COLLAPSE_ALL, ID_VIEW_COLLAPSE_ALL, [](CMainFrame& f, int) { f.OnExpandAll(false); }},
 
 void CMainFrame::OnCommand(int id) {
     const auto table = CommandTable();
@@ -317,32 +326,20 @@ void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(pa
 
 // ---- File commands: FileCommands.cpp.
 
-// ---- Tree editing commands: the tree control does the work once it is
-// registered. They count as changes whether or not the tree changed.
+// ---- Tree editing commands: the history changes the template (EditCommands.cpp),
+// the tree shows it. They count as changes whether or not the tree changed.
 
-void CMainFrame::RunTreeCommand(const std::function<void(CTemplateTree&)>& work) {
-    if (m_pTree) work(*m_pTree);
-    m_bModified = 1;
-}
+void CMainFrame::OnNewSection() { NewItemThroughHistory(ItemKind::Section, false); }
 
-void CMainFrame::OnNewSection() {
-    RunTreeCommand([](CTemplateTree& tree) { tree.NewSection(false); });
-}
+void CMainFrame::OnNewParameter() { NewItemThroughHistory(ItemKind::Parameter, false); }
 
-void CMainFrame::OnNewParameter() {
-    RunTreeCommand([](CTemplateTree& tree) { tree.NewParameter(false); });
-}
+void CMainFrame::OnNewChildSection() { NewItemThroughHistory(ItemKind::Section, true); }
 
-void CMainFrame::OnNewChildSection() {
-    RunTreeCommand([](CTemplateTree& tree) { tree.NewSection(true); });
-}
-
-void CMainFrame::OnNewChildParameter() {
-    RunTreeCommand([](CTemplateTree& tree) { tree.NewParameter(true); });
-}
+void CMainFrame::OnNewChildParameter() { NewItemThroughHistory(ItemKind::Parameter, true); }
 
 void CMainFrame::OnDeleteItem() {
-    RunTreeCommand([](CTemplateTree& tree) { tree.DeleteSelected(); });
+    DeleteThroughHistory(EditKind::Delete);
+    m_bModified = 1;
 }
 
 // ---- Clipboard commands: ClipboardCommands.cpp.
@@ -361,6 +358,8 @@ void CMainFrame::OnItemSelected(const TemplateItem& item) {
         m_formKind = item.kind;
         m_bModified = modified;
     }
+    // Typing on another item starts a step of its own.
+    m_history.BreakMerge();
     m_wndPropertyBar->ShowItem(item);
 }
 
@@ -368,15 +367,12 @@ void CMainFrame::ShowResult(const ByteString& path) {
     if (m_wndPropertyBar) m_wndPropertyBar->SetResult(path);
 }
 
-void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
-                                    int tab) {
-    if (m_pTree)
-        m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne),
-                                 static_cast<std::uint8_t>(newLine), static_cast<std::uint8_t>(tab));
+// OnPropertiesEdited: EditCommands.cpp, which records the edit.
+
+void CMainFrame::SetModified() {
+    RecordInfoEdits();
     m_bModified = 1;
 }
-
-void CMainFrame::SetModified() { m_bModified = 1; }
 
 void CMainFrame::ShowStatusNote(const QString& note) {
     if (m_wndStatusBar) m_wndStatusBar->SetNote(note);

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "model/Template.h"
+#include "model/TemplateHistory.h"
 #include "props/PropertyHost.h"
 #include "tree/TreeHost.h"
+#include "tree/TreeItem.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class CCoolToolBar;
@@ -96,6 +99,16 @@ public:
     bool CopyToClipboard(int kibibytes);
     void OnPasteSection();
 
+    // ---- Edit commands (EditCommands.cpp): every change to the template goes
+    // through the one history, so that undo and redo reach all of them.
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnCutSection();
+    void OnMoveItem(MoveDirection direction);
+    void OnFind();
+    void OnExpandAll(bool open);
+    TemplateHistory& History() { return m_history; }
+
     // ---- TreeHost
     void RegisterTree(CTemplateTree* tree) override;
     void OnItemSelected(const TemplateItem& item) override;
@@ -151,7 +164,21 @@ private:
     // Puts a template that was read in place of the current one and shows it;
     // false (the old template shown again) when memory ran out on the way.
     bool ShowLoadedTemplate(Template& loaded);
-    void RunTreeCommand(const std::function<void(CTemplateTree&)>& work);
+    // ---- EditCommands.cpp
+    // The undo keys, the tree's own keys and the merge breaks.
+    void InstallEditKeys();
+    // The tree shows the template anew after a structural change, with the
+    // open items kept by their rows and `select` selected (its ancestors opened).
+    void ShowStructureChange(std::optional<ItemAddress> select);
+    void ShowHistoryChange(const HistoryChange& change);
+    // The new item as a sibling or child of the selection, through the history.
+    void NewItemThroughHistory(std::uint8_t kind, bool asChild);
+    bool DeleteThroughHistory(EditKind as);
+    // An information edit the pane wrote into the template becomes a step.
+    void RecordInfoEdits();
+    // The template was replaced (New, Open, a file read): nothing to undo.
+    void ResetHistory();
+    TreeItem TreeItemAt(ItemAddress address) const;
 
     Template& m_template;
     FrameServices& m_services;
@@ -163,4 +190,7 @@ private:
     DisabledEntryPrompts* m_disabledEntryPrompts = nullptr;
     std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
+    TemplateHistory m_history;
+    // The information strings as the history last saw them.
+    ByteString m_infoSeen[3];
 };

@@ -33,6 +33,18 @@ constexpr Command kCommands[] = {
     {ID_VIEW_TOOLBAR, u"Панель &инструментов", u"", 0, 0, u"", u""},
     {ID_VIEW_STATUS_BAR, u"Панель &состояния", u"", 0, 0, u"", u""},
     {ID_APP_ABOUT, u"&О программе", u"", 16, 148, u"О программе", u"О программе"},
+    // Added beyond the original program; none of them has a toolbar button.
+    {ID_EDIT_UNDO, u"&Отменить\tCtrl+Z", u"Ctrl+Z", 0, 0, u"Отменить последнее изменение шаблона", u""},
+    {ID_EDIT_REDO, u"&Повторить\tCtrl+Y", u"Ctrl+Y", 0, 0, u"Повторить отменённое изменение", u""},
+    {ID_EDIT_CUT_SECTION, u"Вырезать\tCtrl+X", u"Ctrl+X", 0, 0,
+     u"Копировать раздел в буфер и удалить его", u""},
+    {ID_EDIT_MOVE_UP, u"Переместить вверх\tCtrl+Up", u"Ctrl+Up", 0, 0,
+     u"Поменять раздел местами с предыдущим", u""},
+    {ID_EDIT_MOVE_DOWN, u"Переместить вниз\tCtrl+Down", u"Ctrl+Down", 0, 0,
+     u"Поменять раздел местами со следующим", u""},
+    {ID_EDIT_FIND, u"Найти...\tCtrl+F", u"Ctrl+F", 0, 0, u"Найти раздел или параметр", u""},
+    {ID_VIEW_EXPAND_ALL, u"Развернуть всё", u"", 0, 0, u"Раскрыть все разделы дерева", u""},
+    {ID_VIEW_COLLAPSE_ALL, u"Свернуть всё", u"", 0, 0, u"Закрыть все разделы дерева", u""},
 };
 
 constexpr int kFileMenu[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
@@ -41,11 +53,15 @@ constexpr int kCreateMenu[] = {ID_NEW_SECTION, ID_NEW_PARAMETER, ID_SEPARATOR,
                                ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,
                                ID_COPY_SECTION, ID_PASTE_SECTION, ID_SEPARATOR,
                                ID_DELETE_ITEM};
-constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr int kEditMenu[] = {ID_EDIT_UNDO, ID_EDIT_REDO, ID_SEPARATOR, ID_EDIT_CUT_SECTION, ID_SEPARATOR,
+                             ID_EDIT_MOVE_UP, ID_EDIT_MOVE_DOWN, ID_SEPARATOR, ID_EDIT_FIND};
+constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_SEPARATOR, ID_VIEW_EXPAND_ALL,
+                             ID_VIEW_COLLAPSE_ALL};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT};
 
 constexpr MenuPopup kMainMenu[] = {
     {u"&Файл", kFileMenu},
+    {u"&Правка", kEditMenu},
     {u"&Создать", kCreateMenu},
     {u"&Вид", kViewMenu},
     {u"&Помощь", kHelpMenu},

@@ -26,6 +26,15 @@ inline constexpr int ID_NEW_CHILD_SECTION = 32779;
 inline constexpr int ID_NEW_CHILD_PARAMETER = 32780;
 inline constexpr int ID_COPY_SECTION = 32781;
 inline constexpr int ID_PASTE_SECTION = 32782;
+// The Edit menu and the View menu's tree entries, added to the original commands.
+inline constexpr int ID_EDIT_UNDO = 32800;
+inline constexpr int ID_EDIT_REDO = 32801;
+inline constexpr int ID_EDIT_CUT_SECTION = 32802;
+inline constexpr int ID_EDIT_MOVE_UP = 32803;
+inline constexpr int ID_EDIT_MOVE_DOWN = 32804;
+inline constexpr int ID_EDIT_FIND = 32805;
+inline constexpr int ID_VIEW_EXPAND_ALL = 32806;
+inline constexpr int ID_VIEW_COLLAPSE_ALL = 32807;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;

@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(frame->LoadTemplateFile(path));
     }
     void RunFromMenu(int command) {
-        QMenu* menu = frame->menuBar()->actions().at(1)->menu();
+        QMenu* menu = frame->menuBar()->actions().at(2)->menu();  // after File and Edit
         ASSERT_EQ(menu->title(), QStringLiteral("&Создать"));
         frame->menuBar()->setActiveAction(menu->menuAction());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));

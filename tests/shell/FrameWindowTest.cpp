@@ -71,18 +71,22 @@ TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
 }
 
 TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
+    // The four original popups, with the Edit menu added after File and the
+    // tree's expand and collapse entries after the View menu's own two.
     const QList<QAction*> titles = frame->menuBar()->actions();
-    ASSERT_EQ(titles.size(), 4);
+    ASSERT_EQ(titles.size(), 5);
     const QStringList expected[] = {
         {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "Недавние файлы (greyed)", "-",
          "&Выход"},
+        {"&Отменить\tCtrl+Z", "&Повторить\tCtrl+Y", "-", "Вырезать\tCtrl+X", "-", "Переместить вверх\tCtrl+Up",
+         "Переместить вниз\tCtrl+Down", "-", "Найти...\tCtrl+F"},
         {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
          "&Вставить", "-", "&Удалить"},
-        {"Панель &инструментов", "Панель &состояния"},
+        {"Панель &инструментов", "Панель &состояния", "-", "Развернуть всё", "Свернуть всё"},
         {"&О программе"},
     };
-    const QString names[] = {"&Файл", "&Создать", "&Вид", "&Помощь"};
-    for (int i = 0; i < 4; ++i) {
+    const QString names[] = {"&Файл", "&Правка", "&Создать", "&Вид", "&Помощь"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(titles[i]->text(), names[i]);
         QMenu* menu = Popup(frame, i);
         Open(frame, menu);
@@ -163,10 +167,12 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
     // Keys a user may expect for Copy, Paste, Delete, New Parameter or Exit, and
     // the F-keys of the table with a modifier: none of them is an accelerator.
     const QKeyCombination keys[] = {
-        Qt::CTRL | Qt::Key_C,  Qt::CTRL | Qt::Key_V,  Qt::CTRL | Qt::Key_X,  Qt::SHIFT | Qt::Key_Insert,
-        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Insert),
+        // Ctrl+C, Ctrl+V, Delete (in the tree), Ctrl+X and Ctrl+Z are the added
+        // edit commands' keys now (EditCommandsTest).
+        Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Insert),
         Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_P,  Qt::CTRL | Qt::Key_Q,  Qt::CTRL | Qt::Key_W,
-        Qt::CTRL | Qt::Key_Z,  QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F5),
+        QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F5),
         QKeyCombination(Qt::Key_F6), Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_F3, Qt::SHIFT | Qt::Key_F4,
         Qt::CTRL | Qt::SHIFT | Qt::Key_N, Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::ALT | Qt::Key_X,
     };

@@ -106,7 +106,7 @@ TEST_F(IntegratedWindow, KeysAndToolbarButtonsCreateItemsBesideOrBelowTheSelecti
 TEST_F(IntegratedWindow, DeleteFromTheMenuRemovesTheSelectedItem) {
     QTest::keyClick(frame, Qt::Key_F4);  // a child parameter, selected
     frame->m_bModified = 0;
-    RunFromMenu(1, ID_DELETE_ITEM);
+    RunFromMenu(2, ID_DELETE_ITEM);
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{kSection});
     EXPECT_EQ(SelectedLabel(*frame), kSection);
     EXPECT_EQ(frame->m_wndPropertyBar->FormId(), IDD_SECTION_FORM);
@@ -115,7 +115,7 @@ TEST_F(IntegratedWindow, DeleteFromTheMenuRemovesTheSelectedItem) {
 
     // The only top-level item stays, and the template counts as changed all the same.
     frame->m_bModified = 0;
-    RunFromMenu(1, ID_DELETE_ITEM);
+    RunFromMenu(2, ID_DELETE_ITEM);
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{kSection});
     EXPECT_EQ(frame->m_bModified, 1);
 }
