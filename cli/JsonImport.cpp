@@ -62,17 +62,6 @@ std::size_t FindField(const std::array<FieldRule, N>& fields, const std::string&
     return N;
 }
 
-// The code point that starts at `offset` of valid UTF-8 (the parser has checked it).
-char32_t CodePointAt(std::string_view utf8, std::size_t offset) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[offset + i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return lead;
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length && offset + i < utf8.size(); ++i) cp = (cp << 6) | (byte(i) & 0x3F);
-    return cp;
-}
-
 std::string CodePointName(char32_t cp) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
@@ -131,7 +120,7 @@ public:
         ByteString bytes;
         std::size_t badIndex = 0;
         if (!cp1251::FromUtf8(utf8, bytes, &badIndex))
-            return Fail(ValuePath(), "character " + CodePointName(CodePointAt(utf8, badIndex)) +
+            return Fail(ValuePath(), "character " + CodePointName(cp1251::DecodeUtf8(utf8, badIndex)) +
                                          " cannot be written in Windows-1251");
         if (bytes.size() > MaxStringBytes)
             return Fail(ValuePath(), std::to_string(bytes.size()) + " bytes in Windows-1251, at most " +

@@ -7,13 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 
 namespace bytecodec {
 
-// Bytes of an item record after the leading 32-bit field: four flag bytes and two
-// length-counted strings.
-inline std::size_t ItemTailSize(const TemplateItem& item) { return 4 + 2 + item.name.size() + 2 + item.text.size(); }
+// Every count and every string length of both formats is a 16-bit field; the
+// model's limits are what such a field holds.
+constexpr bool FitsIn16Bits(std::size_t n) { return n <= std::numeric_limits<std::uint16_t>::max(); }
+static_assert(FitsIn16Bits(MaxListCount) && !FitsIn16Bits(MaxListCount + 1));
+static_assert(FitsIn16Bits(MaxItemsPerList) && !FitsIn16Bits(MaxItemsPerList + 1));
+static_assert(FitsIn16Bits(MaxStringBytes) && !FitsIn16Bits(MaxStringBytes + 1));
+
+// Bytes of an item record besides its two strings: the leading 32-bit field, four
+// flag bytes and the two string lengths.
 inline constexpr std::size_t kItemRecordFixed = 12;
 
 // Writes into a buffer sized in advance; the callers compute the exact size first.
@@ -59,7 +66,6 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
     std::size_t Offset() const { return m_pos; }
-    bool Failed() const { return m_failed; }
     bool U8(std::uint8_t& v) {
         if (!Has(1)) return false;
         v = m_data[m_pos++];

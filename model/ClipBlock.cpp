@@ -1,69 +1,40 @@
 #include "model/ClipBlock.h"
 
 #include "model/ByteCodec.h"
+#include "model/TemplateWalk.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-constexpr std::size_t kFits16 = 0xFFFF;
-
 // The depth-first order of the block, shared by sizing and writing so that both
-// see the same records. Each list is entered at most once and a link to a list
-// that cannot be entered becomes an empty list block, so a damaged template
+// see the same records. The walk enters each list at most once and a link to a
+// list that it does not enter becomes an empty list block, so a damaged template
 // yields a finite, well-formed block. `sink` receives each record and each list
 // count in block order; false from it stops the walk.
 template <typename Sink>
 bool WalkBlock(const Template& tmpl, ItemAddress address, Sink& sink) {
-    const TemplateItem* top = tmpl.ItemAt(address);
-    if (top == nullptr) return false;
-    const std::vector<ItemList>& lists = tmpl.Lists();
-    std::vector<bool> entered(lists.size(), false);
-    entered[AddressList(address)] = true;
-
-    struct Frame {
-        const ItemList* list;
-        std::size_t next;
-    };
-    std::vector<Frame> stack;
-    // Writes one record and, for an item with children, its list block count;
-    // returns the list to descend into, or nullptr.
-    const auto record = [&](const TemplateItem& item, const ItemList*& descend) {
-        descend = nullptr;
-        if (!sink.Item(item)) return false;
-        if (item.childList == 0) return true;
-        const std::size_t child = item.ChildListIndex();
-        if (child != 0 && child < lists.size() && !entered[child]) {
-            entered[child] = true;
-            if (lists[child].size() > kFits16) return false;
-            descend = &lists[child];
-        }
-        sink.Count(descend != nullptr ? descend->size() : 0);
-        if (descend != nullptr && descend->empty()) descend = nullptr;
+    if (tmpl.ItemAt(address) == nullptr) return false;
+    return TemplateWalk(tmpl).Subtree(address, [&sink](const WalkStep& step) {
+        if (!sink.Item(step.item)) return false;
+        if (step.item.childList == 0) return true;
+        const std::size_t children = step.children != nullptr ? step.children->size() : 0;
+        if (!bytecodec::FitsIn16Bits(children)) return false;
+        sink.Count(children);
         return true;
-    };
+    });
+}
 
-    const ItemList* descend = nullptr;
-    if (!record(*top, descend)) return false;
-    if (descend != nullptr) stack.push_back(Frame{descend, 0});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.list->size()) {
-            stack.pop_back();
-            continue;
-        }
-        const TemplateItem& item = (*frame.list)[frame.next++];
-        if (!record(item, descend)) return false;
-        if (descend != nullptr) stack.push_back(Frame{descend, 0});
-    }
-    return true;
+// A record's strings are length-counted in 16 bits.
+bool StringsFit(const TemplateItem& item) {
+    return bytecodec::FitsIn16Bits(item.name.size()) && bytecodec::FitsIn16Bits(item.text.size());
 }
 
 struct SizeSink {
     std::size_t size = 0;
     bool Item(const TemplateItem& item) {
-        if (item.name.size() > kFits16 || item.text.size() > kFits16) return false;
+        if (!StringsFit(item)) return false;
         size += bytecodec::kItemRecordFixed + item.name.size() + item.text.size();
         return true;
     }
@@ -76,7 +47,7 @@ struct SizeSink {
 class ChunkSink {
 public:
     bool Item(const TemplateItem& item) {
-        if (item.name.size() > kFits16 || item.text.size() > kFits16) return false;
+        if (!StringsFit(item)) return false;
         bytecodec::Writer w = Room(bytecodec::kItemRecordFixed + item.name.size() + item.text.size());
         w.U32(item.childList != 0 ? 1u : 0u);
         w.ItemTail(item);
@@ -103,7 +74,7 @@ public:
     }
 
 private:
-    // A chunk is larger than any record (12 + 2 * 65535 bytes).
+    // A chunk is larger than any record (kItemRecordFixed + 2 * MaxStringBytes).
     static constexpr std::size_t kChunk = 1 << 18;
 
     bytecodec::Writer Room(std::size_t n) {

@@ -19,34 +19,6 @@ constexpr char16_t kHigh[64] = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
 
-constexpr char32_t kInvalid = 0xFFFFFFFFu;
-
-// Decodes one UTF-8 sequence at `i`; kInvalid for malformed, overlong or
-// surrogate encodings. `i` moves past what was consumed.
-char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80) return lead;
-    std::size_t extra;
-    char32_t cp;
-    char32_t min;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return kInvalid;
-    }
-    for (std::size_t k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return kInvalid;
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalid;
-    return cp;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -61,6 +33,30 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+char32_t DecodeUtf8(std::string_view utf8, std::size_t& offset) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+    const unsigned char lead = byte(offset++);
+    if (lead < 0x80) return lead;
+    std::size_t extra;
+    char32_t cp;
+    char32_t min;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1, cp = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, cp = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, cp = lead & 0x07, min = 0x10000;
+    } else {
+        return kInvalidUtf8;
+    }
+    for (std::size_t k = 0; k < extra; ++k) {
+        if (offset >= utf8.size() || (byte(offset) & 0xC0) != 0x80) return kInvalidUtf8;
+        cp = (cp << 6) | (byte(offset++) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalidUtf8;
+    return cp;
+}
 
 char16_t ToUnicode(unsigned char byte) {
     if (byte < 0x80) return byte;
@@ -133,7 +129,7 @@ bool FromUtf8(std::string_view utf8, std::string& out, std::size_t* badIndex) {
         const std::size_t start = i;
         const char32_t cp = DecodeUtf8(utf8, i);
         unsigned char byte;
-        if (cp == kInvalid || !FromUnicode(cp, byte)) {
+        if (cp == kInvalidUtf8 || !FromUnicode(cp, byte)) {
             if (badIndex != nullptr) *badIndex = start;
             return false;
         }

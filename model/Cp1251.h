@@ -19,6 +19,12 @@ std::u16string ToUtf16(std::string_view bytes);
 bool FromUtf16(std::u16string_view text, std::string& out, std::size_t* badIndex = nullptr);
 bool CanEncode(std::u16string_view text);
 
+// The code point of the UTF-8 sequence that starts at `offset` (< utf8.size()),
+// moving `offset` past what it consumed; kInvalidUtf8 for a malformed, overlong,
+// surrogate or cut-off sequence.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFFu;
+char32_t DecodeUtf8(std::string_view utf8, std::size_t& offset);
+
 std::string ToUtf8(std::string_view bytes);
 // False for invalid UTF-8 or a character Windows-1251 cannot hold; `badIndex`
 // gets the byte offset in `utf8` of the first offending character.

@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::uint8_t kSignature = 0xD0;
 // Pieces in which Save hands the file to the disk; larger than any one record
-// (12 + 2 * 65535 bytes) and than the header.
+// (kItemRecordFixed + 2 * MaxStringBytes) and than the header.
 constexpr std::size_t kSaveChunk = 1 << 20;
 
-bool Fits16(std::size_t n) { return n <= 0xFFFFu; }
+using bytecodec::FitsIn16Bits;
 
 bool Refuse(FileError* error, FileErrc code, FilePart part = FilePart::None, std::size_t list = 0,
             std::size_t position = 0) {
@@ -37,26 +37,26 @@ std::optional<std::size_t> EncodedSize(const Template& t, FileError* error) {
     const std::pair<const ByteString*, FilePart> infos[] = {
         {&t.author, FilePart::Author}, {&t.organization, FilePart::Organization}, {&t.date, FilePart::Date}};
     for (const auto& [info, part] : infos) {
-        if (Fits16(info->size())) continue;
+        if (FitsIn16Bits(info->size())) continue;
         Refuse(error, FileErrc::StringTooLong, part);
         return std::nullopt;
     }
     const std::vector<ItemList>& lists = t.Lists();
-    if (!Fits16(lists.size())) {
+    if (!FitsIn16Bits(lists.size())) {
         Refuse(error, FileErrc::TooManyLists);
         return std::nullopt;
     }
     std::size_t size = 1 + 6 + t.author.size() + t.organization.size() + t.date.size() + 2;
     for (std::size_t l = 0; l < lists.size(); ++l) {
         const ItemList& list = lists[l];
-        if (!Fits16(list.size())) {
+        if (!FitsIn16Bits(list.size())) {
             Refuse(error, FileErrc::TooManyItems, FilePart::ItemCount, l);
             return std::nullopt;
         }
         size += 2;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const TemplateItem& item = list[i];
-            if (!Fits16(item.name.size()) || !Fits16(item.text.size())) {
+            if (!FitsIn16Bits(item.name.size()) || !FitsIn16Bits(item.text.size())) {
                 Refuse(error, FileErrc::StringTooLong, FilePart::Item, l, i);
                 return std::nullopt;
             }

@@ -1,8 +1,6 @@
 #include "CliTestSupport.h"
 #include "tests/support/WorkedExamples.h"
 
-#include "model/Cp1251.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,12 +43,6 @@ std::string Utf8Name(const fs::path& path) {
 }
 
 }  // namespace
-
-ByteString W(std::string_view utf8) {
-    ByteString bytes;
-    EXPECT_TRUE(cp1251::FromUtf8(utf8, bytes)) << utf8;
-    return bytes;
-}
 
 Template WorkedExample1() { return worked::File1(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/Template.h"
+#include "tests/support/Cp1251Text.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +11,6 @@
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Windows-1251 bytes of UTF-8 source text.
-ByteString W(std::string_view utf8);
 
 // The initial template with author "abc", organization "def" and an empty date.
 Template WorkedExample1();

@@ -97,15 +97,15 @@ Template WithNulBytes() {
 
 Template WithCyrillicLines() {
     Template tmpl;
-    tmpl.author = W("Иванов И.И.");
-    tmpl.organization = W("ООО «Ромашка»");
-    tmpl.date = W("1 марта 2004 г.");
+    tmpl.author = Cp("Иванов И.И.");
+    tmpl.organization = Cp("ООО «Ромашка»");
+    tmpl.date = Cp("1 марта 2004 г.");
     tmpl.AddInitialSection();
     ItemAddress added = 0;
     bool shifted = false;
     tmpl.InsertItem(0, false, ItemKind::Parameter, added, shifted);
-    tmpl.MutableLists()[0][1].text = W("Строка 1\r\nСтрока 2 — №5\r\n");
-    tmpl.MutableLists()[0][0].name = W("Ёлка ёж ЯЮЭЪ ъэюя");
+    tmpl.MutableLists()[0][1].text = Cp("Строка 1\r\nСтрока 2 — №5\r\n");
+    tmpl.MutableLists()[0][0].name = Cp("Ёлка ёж ЯЮЭЪ ъэюя");
     return tmpl;
 }
 

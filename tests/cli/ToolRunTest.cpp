@@ -17,14 +17,14 @@ const std::string kPrefix = "talver-tool: ";
 // escaping to stay on one line.
 Template DumpFixture() {
     Template tmpl;
-    tmpl.author = W("Иванов И.И.");
-    tmpl.organization = W("ООО \"Ромашка\"");
-    tmpl.date = W("01.02.2003");
+    tmpl.author = Cp("Иванов И.И.");
+    tmpl.organization = Cp("ООО \"Ромашка\"");
+    tmpl.date = Cp("01.02.2003");
     std::vector<ItemList>& lists = tmpl.MutableLists();
     lists.resize(2);
-    lists[0].push_back({1, W("Договор"), W("Договор №"), ItemKind::Section, 0, 1, 0});
-    lists[0].push_back({0, {}, W("Подпись"), ItemKind::Parameter, 1, 0, 0});
-    lists[1].push_back({0, W("Итог \"всего\""), W("Сумма:\r\n\t"), ItemKind::Parameter, 1, 0, 1});
+    lists[0].push_back({1, Cp("Договор"), Cp("Договор №"), ItemKind::Section, 0, 1, 0});
+    lists[0].push_back({0, {}, Cp("Подпись"), ItemKind::Parameter, 1, 0, 0});
+    lists[1].push_back({0, Cp("Итог \"всего\""), Cp("Сумма:\r\n\t"), ItemKind::Parameter, 1, 0, 1});
     lists[1].push_back({0, ByteString("\x98", 1), ByteString("a\0b\\", 4), 7, 2, 0, 0});
     return tmpl;
 }
@@ -94,7 +94,7 @@ TEST(ToolExportJson, AFailureLeavesTheOldOutputAlone) {
 // import-json(export-json(f)) through the binary, for files of every sort.
 TEST(ToolImportJson, GivesBackTheSameBytesForATableOfFiles) {
     Template unusual = WorkedExample2();
-    unusual.MutableLists()[1][0] = {0, ByteString("\0\x98", 2), W("Ж\r\n"), 9, 3, 255, 2};
+    unusual.MutableLists()[1][0] = {0, ByteString("\0\x98", 2), Cp("Ж\r\n"), 9, 3, 255, 2};
     unusual.author = ByteString("\x98\x98\0", 3);
     const std::vector<std::pair<std::string, Template>> files = {
         {"example1", WorkedExample1()}, {"example2", WorkedExample2()}, {"dump-fixture", DumpFixture()},
@@ -337,7 +337,7 @@ TEST(ToolInProcess, ADeepChainListsWithBoundedIndentation) {
     const std::size_t depth = 65534;
     lists.resize(depth);
     for (std::size_t i = 0; i < depth; ++i)
-        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, W("x"), {}, ItemKind::Section, 1, 0, 0});
+        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, Cp("x"), {}, ItemKind::Section, 1, 0, 0});
     const std::string listing = TemplateListing(chain);
     EXPECT_LT(listing.size(), 64u * 1024 * 1024);
     EXPECT_NE(listing.find(std::string(128, ' ') + "section \"x\""), std::string::npos);

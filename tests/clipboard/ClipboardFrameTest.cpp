@@ -2,9 +2,9 @@
 // the "&Создать" menu and the toolbar buttons, with what the tree, the property
 // pane and the clipboard show afterwards.
 #include "ClipboardTestSupport.h"
-#include "../tree/TreeTestSupport.h"
-#include "../shell/FrameView.h"
-#include "../shell/ShellFixture.h"
+#include "tests/support/TreePaneFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
 #include "tree/TreeItemModel.h"

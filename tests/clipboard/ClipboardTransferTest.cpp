@@ -2,7 +2,7 @@
 // clipboard data of a subtree, the limits checked before a paste, and the
 // insertion of a parsed block into model and tree.
 #include "ClipboardTestSupport.h"
-#include "../tree/TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include "frame/ClipboardTransfer.h"
 
@@ -13,7 +13,6 @@
 using namespace cliptest;
 using treetest::P;
 using treetest::S;
-using treetest::W;
 
 namespace {
 
@@ -107,7 +106,7 @@ TEST_F(TransferTest, WithAChildSelectedThePasteBecomesItsNextSibling) {
     EXPECT_EQ(tree().GetItemData(top), MakeAddress(1, 1));
     EXPECT_EQ(tmpl.ItemCount(0), 1u);
     EXPECT_EQ(tmpl.ItemCount(1), 3u);
-    EXPECT_EQ(tmpl.ItemAt(MakeAddress(1, 2))->text, W("a2"));
+    EXPECT_EQ(tmpl.ItemAt(MakeAddress(1, 2))->text, Cp("a2"));
     EXPECT_FALSE(tree().ItemHasChildren(ItemAt({0, 0})));
     ExpectMirrorsTemplate();
 }

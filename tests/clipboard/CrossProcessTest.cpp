@@ -4,7 +4,7 @@
 // to their windows, menus opened by their mnemonics.
 #include "ClipboardTestSupport.h"
 
-#include "model/Cp1251.h"
+#include "tests/support/Cp1251Text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,6 @@ using namespace cliptest;
 namespace {
 
 constexpr int kPatience = 15000;  // ms; only an upper bound for waits, never a measure
-
-ByteString W(const char* utf8) {
-    ByteString out;
-    EXPECT_TRUE(cp1251::FromUtf8(utf8, out)) << utf8;
-    return out;
-}
 
 struct Run {
     int exitCode = -1;
@@ -141,26 +135,26 @@ Template SourceTemplate() {
     auto& lists = t.MutableLists();
     lists.resize(3);
     TemplateItem top;
-    top.name = W("Адрес");
-    top.text = W("г. ");
+    top.name = Cp("Адрес");
+    top.text = Cp("г. ");
     top.choiceOne = 0;
     top.childList = 1;
     TemplateItem other;
-    other.name = W("Другое");
+    other.name = Cp("Другое");
     lists[0] = {top, other};
     TemplateItem city;
     city.kind = ItemKind::Parameter;
-    city.text = W("Тула");
+    city.text = Cp("Тула");
     city.newLine = 1;
     TemplateItem street;
-    street.name = W("Улица");
-    street.text = W("ул. ");
+    street.name = Cp("Улица");
+    street.text = Cp("ул. ");
     street.tab = 1;
     street.childList = 2;
     lists[1] = {city, street};
     TemplateItem name;
     name.kind = ItemKind::Parameter;
-    name.text = W("Ленина");
+    name.text = Cp("Ленина");
     name.choiceOne = 0;
     lists[2] = {name};
     return t;

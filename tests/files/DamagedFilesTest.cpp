@@ -4,8 +4,7 @@
 #include "FilesFixture.h"
 
 #include "frame/FileNotes.h"
-
-#include <functional>
+#include "model/TemplateWalk.h"
 
 namespace filetest {
 namespace {
@@ -13,14 +12,10 @@ namespace {
 // The rows the tree must show for `t`: list 0 and each child list below its item.
 QStringList RowsOfTemplate(const Template& t) {
     QStringList rows;
-    const std::function<void(std::uint16_t, int)> visit = [&](std::uint16_t list, int depth) {
-        if (list >= t.ListCount() || depth > 64) return;
-        for (const TemplateItem& item : t.Lists()[list]) {
-            rows << QString(depth * 2, QLatin1Char(' ')) + Shown(item.kind == ItemKind::Section ? item.name : item.text);
-            if (item.ChildListIndex() != 0) visit(item.ChildListIndex(), depth + 1);
-        }
-    };
-    visit(0, 0);
+    VisitList(t, 0, [&](ItemAddress, const TemplateItem& item, std::size_t depth) {
+        rows << QString(static_cast<qsizetype>(depth) * 2, QLatin1Char(' ')) +
+                    Shown(item.kind == ItemKind::Section ? item.name : item.text);
+    });
     return rows;
 }
 

@@ -3,8 +3,8 @@
 // that would let a superuser write anywhere.
 #pragma once
 
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include <QFile>
 #include <QFileInfo>

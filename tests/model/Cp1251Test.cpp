@@ -131,6 +131,34 @@ TEST(Cp1251, Utf8InputIsCheckedStrictly) {
     EXPECT_EQ(out, "\xCD\xEE\xE2\xFB\xE9\x20\xF0\xE0\xE7\xE4\xE5\xEB");
 }
 
+TEST(Cp1251, DecodeUtf8GivesTheCodePointAndWhereTheNextOneStarts) {
+    struct Case {
+        std::string utf8;
+        std::size_t offset;
+        char32_t codePoint;
+        std::size_t next;
+    };
+    const Case cases[] = {
+        {"xA", 1, U'A', 2},
+        {"\xC3\xA9z", 0, U'é', 2},
+        {"a\xE4\xB8\xAD", 1, U'中', 4},
+        {"\xF0\x9F\x98\x80", 0, U'\U0001F600', 4},
+        {"\xF4\x8F\xBF\xBF", 0, U'\U0010FFFF', 4},
+        {"\xE2\x82", 0, cp1251::kInvalidUtf8, 2},          // cut short
+        {"\xC0\xAF", 0, cp1251::kInvalidUtf8, 2},          // overlong '/'
+        {"\xED\xA0\x80", 0, cp1251::kInvalidUtf8, 3},      // encoded surrogates, the first
+        {"\xED\xBF\xBF", 0, cp1251::kInvalidUtf8, 3},      // and the last
+        {"\xF4\x90\x80\x80", 0, cp1251::kInvalidUtf8, 4},  // beyond U+10FFFF
+        {"\x80x", 0, cp1251::kInvalidUtf8, 1},             // a continuation byte first
+        {"\xC3x", 0, cp1251::kInvalidUtf8, 1},             // a lead byte without its continuation
+    };
+    for (const Case& c : cases) {
+        std::size_t offset = c.offset;
+        EXPECT_EQ(cp1251::DecodeUtf8(c.utf8, offset), c.codePoint) << c.utf8;
+        EXPECT_EQ(offset, c.next) << c.utf8;
+    }
+}
+
 TEST(Cp1251, LineBreaksAreStoredAsCrLfAndShownAsLf) {
     EXPECT_EQ(cp1251::ToStoredLineBreaks("a\nb\r\nc\rd\n"), "a\r\nb\r\nc\r\nd\r\n");
     EXPECT_EQ(cp1251::ToShownLineBreaks("a\r\nb\r\n\r\nc"), "a\nb\n\nc");

@@ -48,3 +48,42 @@ TEST(TemplateWalk, DamagedLinksEnterEveryListOnce) {
     VisitSubtree(t, MakeAddress(2, 0), [&](ItemAddress, const TemplateItem&, std::size_t) { ++count; });
     EXPECT_EQ(count, 3u);  // L2I0, then list 1: L1I0 (whose link back to 2 is not followed), L1I1
 }
+
+TEST(TemplateWalk, EachStepNamesTheListItEntersNext) {
+    // L0I0 enters list 1; L1I0 names list 1 again (already entered), L1I1 a list
+    // that does not exist; L0I1 enters list 2, which is empty.
+    const Template t = FromLinks({{1, 2}, {1, 7}, {}});
+    std::vector<std::pair<std::string, const ItemList*>> steps;
+    EXPECT_TRUE(TemplateWalk(t).List(0, [&](const WalkStep& step) {
+        steps.emplace_back(step.item.name, step.children);
+        return true;
+    }));
+    const auto& lists = t.Lists();
+    EXPECT_EQ(steps, (std::vector<std::pair<std::string, const ItemList*>>{
+                         {"L0I0", &lists[1]}, {"L1I0", nullptr}, {"L1I1", nullptr}, {"L0I1", &lists[2]}}));
+
+    // The subtree of L1I0: its link back to its own list enters nothing.
+    steps.clear();
+    EXPECT_TRUE(TemplateWalk(t).Subtree(MakeAddress(1, 0), [&](const WalkStep& step) {
+        steps.emplace_back(step.item.name, step.children);
+        return true;
+    }));
+    EXPECT_EQ(steps, (std::vector<std::pair<std::string, const ItemList*>>{{"L1I0", nullptr}}));
+}
+
+TEST(TemplateWalk, AStepReturningFalseStopsTheWalk) {
+    const Template t = FromLinks({{1, 2}, {0, 0}, {0}});
+    for (const std::size_t stopAt : {0u, 1u, 3u}) {
+        std::vector<std::string> names;
+        const bool finished = TemplateWalk(t).List(0, [&](const WalkStep& step) {
+            names.push_back(step.item.name);
+            return names.size() <= stopAt;
+        });
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(names.size(), stopAt + 1) << stopAt;
+    }
+    std::size_t all = 0;
+    EXPECT_TRUE(TemplateWalk(t).Subtree(0, [&](const WalkStep&) { return ++all != 0; }));
+    EXPECT_EQ(all, 3u);
+    EXPECT_TRUE(TemplateWalk(t).Subtree(MakeAddress(5, 0), [&](const WalkStep&) { return false; }));
+}

@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_P(FieldFilter, RefusesTypedCharactersThatCannotBeStored) {
-    Type(field, "аΩб😀в");
+    TypeText(field, "аΩб😀в");
     EXPECT_EQ(Shown(frame, GetParam().id), "окабв");
     EXPECT_EQ(Stored(frame, GetParam().id), Cp("окабв"));
     EXPECT_EQ(frame.notes, (std::vector<QString>{Refused("Ω"), Refused("😀")}));
@@ -115,11 +115,11 @@ TEST_P(FieldFilter, TakesAtMost65535Bytes) {
     FocusEnd(field);
 
     if (multiLine) {
-        Type(field, "\n");  // a line break does not fit into one byte
+        TypeText(field, "\n");  // a line break does not fit into one byte
         EXPECT_EQ(Stored(frame, GetParam().id), almostFull);
         EXPECT_EQ(frame.notes, std::vector<QString>{kTooLong});
     }
-    Type(field, "яю");
+    TypeText(field, "яю");
     EXPECT_EQ(Stored(frame, GetParam().id), almostFull + Cp("я"));
     EXPECT_EQ(frame.notes.back(), kTooLong);
 
@@ -143,7 +143,7 @@ TEST(FieldText, StoresTheLineBreaksOfTheTextAsCrLf) {
     EXPECT_EQ(text->toPlainText(), "первая\nвторая\n");
 
     FocusEnd(text);
-    Type(text, "третья\nи");
+    TypeText(text, "третья\nи");
     EXPECT_EQ(frame.tmpl.ItemAt(0)->text, Cp("первая\r\nвторая\r\nтретья\r\nи"));
     QApplication::clipboard()->setText("\r\nиз буфера\nконец");
     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
@@ -162,7 +162,7 @@ TEST(FieldText, KeepsEveryByteOfTheCodePageThroughAnEdit) {
     for (const int id : {IDC_ITEM_TEXT, IDC_ITEM_NAME}) {
         QWidget* field = frame.Control(id);
         FocusEnd(field);
-        Type(field, "!");
+        TypeText(field, "!");
     }
     EXPECT_EQ(frame.tmpl.ItemAt(0)->text, special + "!");
     EXPECT_EQ(frame.tmpl.ItemAt(0)->name, special + "!");

@@ -64,7 +64,7 @@ TEST_P(FormSwitch, TheSameKindKeepsTheWindowAndTheInformationFields) {
 TEST_P(FormSwitch, EditsAfterASwitchReachTheNewItem) {
     frame.Select(1);
     frame.Control(IDC_ITEM_TEXT)->setFocus();
-    Type(frame.Control(IDC_ITEM_TEXT), "1");  // cursor at the start after loading
+    TypeText(frame.Control(IDC_ITEM_TEXT), "1");  // cursor at the start after loading
     EXPECT_EQ(frame.tmpl.ItemAt(1)->text, Cp("1Сумма"));
     frame.Select(0);
     ClickButton(frame.Control(IDC_CHOICE_ALL));

@@ -74,7 +74,7 @@ TEST(ItemEdit, EveryKeystrokeInTheNameSendsAllFiveValues) {
     TestFrame frame;
     frame.Select(0);
     FocusEnd(frame.Control(IDC_ITEM_NAME));
-    Type(frame.Control(IDC_ITEM_NAME), "ъ1");
+    TypeText(frame.Control(IDC_ITEM_NAME), "ъ1");
 
     const ByteString text = Cp("Текст договора");
     const std::vector<EditRecord> expected{{Cp("Договоръ"), text, 1, 0, 1}, {Cp("Договоръ1"), text, 1, 0, 1}};
@@ -87,7 +87,7 @@ TEST(ItemEdit, EveryKeystrokeInTheTextSendsAllFiveValues) {
     TestFrame frame;
     frame.Select(2);
     FocusEnd(frame.Control(IDC_ITEM_TEXT));
-    Type(frame.Control(IDC_ITEM_TEXT), "!?");
+    TypeText(frame.Control(IDC_ITEM_TEXT), "!?");
     QTest::keyClick(frame.Control(IDC_ITEM_TEXT), Qt::Key_Backspace);
 
     const ByteString name = Cp("Акт");
@@ -140,7 +140,7 @@ TEST(ItemEdit, TypingIntoAParameterSendsTheEmptyName) {
     TestFrame frame;
     frame.Select(1);
     FocusEnd(frame.Control(IDC_ITEM_TEXT));
-    Type(frame.Control(IDC_ITEM_TEXT), "ы");
+    TypeText(frame.Control(IDC_ITEM_TEXT), "ы");
 
     EXPECT_EQ(frame.records, (std::vector<EditRecord>{{"", Cp("Суммаы"), 0, 1, 0}}));
     EXPECT_EQ(frame.tmpl.ItemAt(1)->name, "");
@@ -167,7 +167,7 @@ TEST_P(InformationEdit, WritesStraightIntoTheTemplateAndMarksIt) {
     ASSERT_EQ(frame.Edit(c.id)->text(), c.shown);
 
     FocusEnd(frame.Control(c.id));
-    Type(frame.Control(c.id), "№");
+    TypeText(frame.Control(c.id), "№");
 
     EXPECT_EQ(frame.tmpl.*c.field, Cp(c.shown) + Cp("№"));
     EXPECT_EQ(frame.m_bModified, 1);
@@ -193,11 +193,11 @@ TEST(ItemEdit, TheTextReportsChangesOnlyAfterEnableTextNotify) {
     ASSERT_TRUE(frame.m_wndPropertyBar.Create(IDD_SECTION_FORM, frame.tmpl, &frame));
     frame.Select(0);
     FocusEnd(frame.Control(IDC_ITEM_TEXT));
-    Type(frame.Control(IDC_ITEM_TEXT), "а");
+    TypeText(frame.Control(IDC_ITEM_TEXT), "а");
     EXPECT_TRUE(frame.records.empty());
 
     frame.m_wndPropertyBar.EnableTextNotify();
-    Type(frame.Control(IDC_ITEM_TEXT), "б");
+    TypeText(frame.Control(IDC_ITEM_TEXT), "б");
     ASSERT_EQ(frame.records.size(), 1u);
     EXPECT_EQ(frame.records.back().text, Cp("Текст договорааб"));
 }
@@ -206,10 +206,10 @@ TEST(ItemEdit, WithoutAHostItemEditsGoNowhereAndInformationIsStillStored) {
     TestFrame frame(SampleTemplate(), TestFrame::SwitchWay::Steps, /*withHost=*/false);
     frame.Select(0);
     FocusEnd(frame.Control(IDC_ITEM_NAME));
-    Type(frame.Control(IDC_ITEM_NAME), "я");
+    TypeText(frame.Control(IDC_ITEM_NAME), "я");
     ClickButton(frame.Control(IDC_TAB));
     FocusEnd(frame.Control(IDC_DATE));
-    Type(frame.Control(IDC_DATE), "2024");
+    TypeText(frame.Control(IDC_DATE), "2024");
 
     EXPECT_TRUE(frame.records.empty());
     EXPECT_EQ(frame.tmpl.ItemAt(0)->name, Cp("Договор"));

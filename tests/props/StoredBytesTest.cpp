@@ -123,7 +123,7 @@ const EditCase kEdits[] = {
     {"TypeIntoTheName", 0,
      [](TestFrame& f) {
          FocusEnd(f.Control(IDC_ITEM_NAME));
-         Type(f.Control(IDC_ITEM_NAME), "ё");
+         TypeText(f.Control(IDC_ITEM_NAME), "ё");
      }},
     {"ClickNewLine", 0, [](TestFrame& f) { ClickButton(f.Control(IDC_NEW_LINE)); }},
     {"ClickAllSubsections", 0, [](TestFrame& f) { ClickButton(f.Control(IDC_CHOICE_ALL)); }},
@@ -169,7 +169,7 @@ TEST(StoredBytes, TypingReplacesOnlyTheBytesOfWhatChanged) {
 
     // A new break is CR LF; the lone ones stay. The text shows the lone CR and the
     // new break alike, so which of the two counts as new is the field's choice.
-    Type(field, "!\n");
+    TypeText(field, "!\n");
     EXPECT_EQ(frame.tmpl.ItemAt(0)->text, Cp("один\nдва!\r\r\nтри\r\nчетыре"));
     EXPECT_EQ(FieldShows(frame), "один\nдва!\n\nтри\nчетыре");
 
@@ -203,7 +203,7 @@ TEST(StoredBytes, UndoGivesBackTheBytesOfWhatWasDeleted) {
     QWidget* field = frame.Control(IDC_ITEM_TEXT);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
-    Type(field, "x");
+    TypeText(field, "x");
     QTest::keyClick(field, Qt::Key_End);
     for (int i = 0; i < 3; ++i) QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(field, Qt::Key_Delete);
@@ -224,11 +224,11 @@ TEST(StoredBytes, TheLimitCountsTheBytesTheTextHolds) {
     QWidget* field = frame.Control(IDC_ITEM_TEXT);
     FocusEnd(field);
 
-    Type(field, "\n");  // two bytes
+    TypeText(field, "\n");  // two bytes
     EXPECT_TRUE(SameBytes(frame.tmpl.ItemAt(0)->text, loaded));
     EXPECT_EQ(Notes(frame.notes), Notes({kTooLong}));
 
-    Type(field, "яю");
+    TypeText(field, "яю");
     EXPECT_TRUE(SameBytes(frame.tmpl.ItemAt(0)->text, loaded + Cp("я")));
     EXPECT_EQ(Notes(frame.notes), Notes({kTooLong, kTooLong}));
     EXPECT_EQ(FieldShows(frame), Shows(loaded + Cp("я")));
@@ -274,7 +274,7 @@ TEST(StoredBytes, AnEditThatWouldPassTheLimitIsCutBackInTheField) {
     QWidget* field = frame.Control(IDC_ITEM_TEXT);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
-    Type(field, "x");  // now at the limit
+    TypeText(field, "x");  // now at the limit
     QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
     for (std::size_t i = 0; i < kBreaks; ++i) QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_TRUE(SameBytes(frame.tmpl.ItemAt(0)->text, "x" + ByteString(kLimit - 1 - kBreaks, 'a')));

@@ -11,33 +11,6 @@ void PrintTo(const EditRecord& r, std::ostream* out) {
          << r.choiceOne << ", " << r.newLine << ", " << r.tab << "}";
 }
 
-ByteString Cp(const char* utf8) {
-    ByteString bytes;
-    cp1251::FromUtf8(utf8, bytes);
-    return bytes;
-}
-
-void Type(QWidget* widget, const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            QTest::keyClick(widget, Qt::Key_Return);
-            continue;
-        }
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        const QString typed = text.mid(i, pair ? 2 : 1);
-        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(QChar::toUpper(code)), typed,
-                            Qt::NoModifier);
-        if (pair) ++i;
-    }
-}
-
-void FocusEnd(QWidget* field) {
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);  // a multi-line text
-    QTest::keyClick(field, Qt::Key_End);                        // a line
-}
-
 void ClickButton(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }

@@ -6,6 +6,8 @@
 #include "model/Template.h"
 #include "props/PropertyBar.h"
 #include "props/PropertyHost.h"
+#include "tests/support/Cp1251Text.h"
+#include "tests/support/QtTestSupport.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -25,15 +27,6 @@ struct EditRecord {
 };
 void PrintTo(const EditRecord& record, std::ostream* out);
 
-// UTF-8 source text as Windows-1251 bytes.
-ByteString Cp(const char* utf8);
-
-// Types `text` into `widget` as a keyboard would, one character per key press;
-// "\n" is the Return key. Unlike QTest::keyClicks it is not limited to Latin-1.
-void Type(QWidget* widget, const QString& text);
-// Gives `field` the focus with the cursor at the end of its text, as a person
-// clicking into it and pressing Ctrl+End.
-void FocusEnd(QWidget* field);
 // Left click on the indicator of a check box or radio button.
 void ClickButton(QWidget* button);
 

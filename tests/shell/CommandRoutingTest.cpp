@@ -1,8 +1,8 @@
 // One command table for every way of giving a command: each command has one
 // route, and the menu entry, the accelerator, the toolbar button and
 // OnCommand all lead to it.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
 #include "res/Commands.h"

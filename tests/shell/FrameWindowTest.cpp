@@ -1,7 +1,7 @@
 // The main window as a person sees and drives it: title, menus, accelerators,
 // toolbar, status bar, bars' toggles and layout.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
 #include "props/FormWindow.h"

@@ -1,7 +1,7 @@
 // The main window with its real panes: the tree and the property pane meet
 // through the frame, driven by key presses, toolbar buttons and menu entries.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
 #include "props/FormWindow.h"

@@ -2,8 +2,8 @@
 // press names a Cyrillic letter, and the platform says which Latin key it was
 // made on. Offscreen no platform says so; a stand-in for the keyboard does.
 // The same keys under a real X server with a real Russian layout: tests/e2e.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/LayoutIndependentKeys.h"
 

@@ -1,6 +1,6 @@
 // The CAP and NUM panes follow real key presses on a real X server (run under
 // xvfb-run). Scroll Lock never changes state with Xvfb's keymap.
-#include "ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "frame/StatusBar.h"
 #include "res/resource.h"

@@ -1,7 +1,7 @@
 // Start-up, the settings profile, the recent-file list, the command line and
 // the about box.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"

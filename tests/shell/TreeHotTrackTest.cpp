@@ -1,8 +1,8 @@
 // The tree hot-tracks the item under the pointer, as a tree with track-select
 // does: its label is drawn underlined in the hot-track colour while the pointer
 // is on it, and the selection does not move.
-#include "FrameView.h"
-#include "ShellFixture.h"
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
 
 #include <QImage>
 

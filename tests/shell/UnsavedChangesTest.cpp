@@ -1,6 +1,6 @@
 // The question about unsaved changes: closing, New, Open and the end of the
 // desktop session, with every answer, and the save that Yes asks for.
-#include "ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // a longer one cut there and ended with "…". Selecting and editing the deepest item
 // of a long chain of long texts keeps the result line within that bound, through
 // the real property pane.
-#include "TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include "props/PropertyBar.h"
 #include "props/PropertyHost.h"
@@ -165,7 +165,7 @@ TEST(ResultLine, TheDeepestItemOfALongChainIsEditedWithABoundedResultLine) {
     const ItemAddress address = tree.GetItemData(deepest);
 
     tree.SelectItem(deepest);
-    const QString cut = Q(ExpectedPath(sizes, sizes.size() - 1));
+    const QString cut = Shown(ExpectedPath(sizes, sizes.size() - 1));
     ASSERT_EQ(cut.size(), static_cast<qsizetype>(kBound + 1));
     EXPECT_EQ(frame.ResultLine()->text(), cut);
     EXPECT_TRUE(frame.ResultLine()->text().endsWith(u'…'));
@@ -189,22 +189,22 @@ TEST(ResultLine, PathsUpToTheBoundShowWholeAndLongerOnesEndInAnEllipsis) {
     frame.Open(ChainWithTexts(sizes));
     CTemplateTree& tree = frame.Tree();
 
-    struct Shown {
+    struct Selected {
         std::size_t depth;
         bool cut;
     };
-    for (const Shown s : {Shown{0, false}, Shown{31, false}, Shown{32, true}, Shown{39, true}}) {
+    for (const Selected s : {Selected{0, false}, Selected{31, false}, Selected{32, true}, Selected{39, true}}) {
         SCOPED_TRACE(s.depth);
         tree.SelectItem(DescendTo(tree, s.depth));
         const QString shown = frame.ResultLine()->text();
-        EXPECT_EQ(shown, Q(ExpectedPath(sizes, s.depth)));
+        EXPECT_EQ(shown, Shown(ExpectedPath(sizes, s.depth)));
         EXPECT_EQ(shown.endsWith(u'…'), s.cut);
         EXPECT_EQ(shown.size(), s.cut ? static_cast<qsizetype>(kBound + 1) : static_cast<qsizetype>(2000 * (s.depth + 1)));
     }
     // An edit of an item whose path is short shows that path whole, with the edit.
     tree.SelectItem(DescendTo(tree, 1));
     TypeAtEnd(frame.Field(IDC_ITEM_TEXT), "z");
-    EXPECT_EQ(frame.ResultLine()->text(), Q(LevelText(0, 2000) + LevelText(1, 2000) + "z"));
+    EXPECT_EQ(frame.ResultLine()->text(), Shown(LevelText(0, 2000) + LevelText(1, 2000) + "z"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The editing commands: new items, deletion, property edits and the insertion
 // of pasted items, each checked against the template and what the view shows.
-#include "TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include "model/TemplateWalk.h"
 
@@ -13,8 +13,8 @@ TemplateItem Source(std::uint8_t kind, std::uint8_t choiceOne) {
     TemplateItem item;
     item.kind = kind;
     item.choiceOne = choiceOne;
-    item.name = W("копия");
-    item.text = W("текст копии");
+    item.name = Cp("копия");
+    item.text = Cp("текст копии");
     item.newLine = 1;
     item.tab = 1;
     return item;
@@ -97,7 +97,7 @@ TEST_F(Commands, NewParameterShowsItsTextAndResultPath) {
     tree().GetItemImage(added, image, selectedImage);
     EXPECT_EQ(std::pair(image, selectedImage), std::pair(4, 5));
     EXPECT_EQ(tmpl.ItemAt(tree().GetItemData(added))->name, ByteString());
-    EXPECT_EQ(host.results, std::vector<ByteString>{W("А") + kNewParameterText});
+    EXPECT_EQ(host.results, std::vector<ByteString>{Cp("А") + kNewParameterText});
 }
 
 TEST_F(Commands, RefusalsChangeNothing) {
@@ -178,7 +178,7 @@ TEST_F(Commands, DeletingALeafAmongSiblingsWorksInPlace) {
     // Reported while the template still held c at its old address.
     ASSERT_EQ(host.selections.size(), 1u);
     EXPECT_EQ(host.selections[0].address, 2u);
-    EXPECT_EQ(host.selections[0].item.name, W("c"));
+    EXPECT_EQ(host.selections[0].item.name, Cp("c"));
     ExpectMirrorsTemplate();
 }
 
@@ -212,8 +212,8 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
     EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
     EXPECT_FALSE(tree().IsExpanded(ItemAt({1})));  // rebuilt collapsed
     ASSERT_EQ(host.selections.size(), 2u);  // c when b went, then a after the rebuild
-    EXPECT_EQ(host.selections[0].item.name, W("c"));
-    EXPECT_EQ(host.selections[1].item.name, W("a"));
+    EXPECT_EQ(host.selections[0].item.name, Cp("c"));
+    EXPECT_EQ(host.selections[1].item.name, Cp("a"));
     ExpectMirrorsTemplate();
 }
 
@@ -226,7 +226,7 @@ TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
     const TreeItem pasted = tree().InsertCopiedItem(Source(2, 1), ItemAt({2, 0}), true);
     ASSERT_TRUE(pasted);
     EXPECT_EQ(ImageOf(pasted), 0);
-    tree().SetItemText(ItemAt({1}), TreeLabel::Text(W("своя")));
+    tree().SetItemText(ItemAt({1}), TreeLabel::Text(Cp("своя")));
     tree().Expand(ItemAt({2}), true);
     tree().Expand(ItemAt({2, 0}), true);
 
@@ -245,8 +245,8 @@ TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
 TEST_F(Commands, DeletingInADamagedTemplateRebuildsFromScratch) {
     // a and b both name list 1; the tree shows it under a only.
     Template t;
-    t.MutableLists() = {{TemplateItem{1, W("a"), {}}, TemplateItem{1, W("b"), {}}, TemplateItem{0, W("c"), {}}},
-                        {TemplateItem{0, W("x"), {}}}};
+    t.MutableLists() = {{TemplateItem{1, Cp("a"), {}}, TemplateItem{1, Cp("b"), {}}, TemplateItem{0, Cp("c"), {}}},
+                        {TemplateItem{0, Cp("x"), {}}}};
     Open(t);
     tree().SelectItem(ItemAt({1}));
     ASSERT_TRUE(tree().DeleteSelected());
@@ -289,20 +289,20 @@ TEST_F(Commands, EditsRelabelAndRefreshTheResultLine) {
     const TreeItem section = ItemAt({0});
     host.Forget();
     // Keystroke by keystroke into the name, then into the text.
-    tree().ApplyProperties(W("Р"), W("А"), 1, 0, 0);
-    tree().ApplyProperties(W("Ра"), W("А"), 1, 0, 0);
+    tree().ApplyProperties(Cp("Р"), Cp("А"), 1, 0, 0);
+    tree().ApplyProperties(Cp("Ра"), Cp("А"), 1, 0, 0);
     EXPECT_EQ(LabelOf(section), "Ра");
-    tree().ApplyProperties(W("Ра"), W("Аб"), 1, 1, 1);
+    tree().ApplyProperties(Cp("Ра"), Cp("Аб"), 1, 1, 1);
     EXPECT_EQ(LabelOf(section), "Ра");
-    EXPECT_EQ(host.results, (std::vector<ByteString>{W("А"), W("А"), W("Аб")}));
+    EXPECT_EQ(host.results, (std::vector<ByteString>{Cp("А"), Cp("А"), Cp("Аб")}));
     EXPECT_EQ(tmpl.ItemAt(0)->newLine, 1);
     EXPECT_EQ(tmpl.ItemAt(0)->tab, 1);
     EXPECT_EQ(tmpl.ItemAt(0)->kind, ItemKind::Section);
 
     tree().SelectItem(ItemAt({0, 0}));
-    tree().ApplyProperties({}, W("Тула"), 1, 0, 0);
+    tree().ApplyProperties({}, Cp("Тула"), 1, 0, 0);
     EXPECT_EQ(LabelOf(ItemAt({0, 0})), "Тула");
-    EXPECT_EQ(host.results.back(), W("АбТула"));
+    EXPECT_EQ(host.results.back(), Cp("АбТула"));
     ExpectMirrorsTemplate();
 }
 
@@ -311,7 +311,7 @@ TEST_F(Commands, KindTwoFromAFileShowsItsTextWithSectionPictures) {
     t.MutableLists()[0][0].kind = 2;
     Open(t);
     EXPECT_EQ(LabelOf(ItemAt({0})), "текст");
-    tree().ApplyProperties(W("имя"), W("новый"), 0, 0, 0);
+    tree().ApplyProperties(Cp("имя"), Cp("новый"), 0, 0, 0);
     EXPECT_EQ(LabelOf(ItemAt({0})), "новый");
     EXPECT_EQ(ImageOf(ItemAt({0})), 2);
 }
@@ -328,8 +328,8 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
     EXPECT_EQ(tree().GetItemData(top), 1u);
     EXPECT_EQ(tree().GetItemData(ItemAt({2})), 2u);  // b renumbered
     EXPECT_EQ(tree().GetItemData(child), MakeAddress(1, 0));
-    EXPECT_EQ(*tmpl.ItemAt(1), (TemplateItem{1, W("копия"), W("текст копии"), ItemKind::Section, 0, 1, 1}));
-    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)), (TemplateItem{0, W("копия"), W("текст копии"), ItemKind::Parameter, 1, 1, 1}));
+    EXPECT_EQ(*tmpl.ItemAt(1), (TemplateItem{1, Cp("копия"), Cp("текст копии"), ItemKind::Section, 0, 1, 1}));
+    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)), (TemplateItem{0, Cp("копия"), Cp("текст копии"), ItemKind::Parameter, 1, 1, 1}));
     EXPECT_FALSE(tree().IsExpanded(top));
     EXPECT_EQ(tree().GetSelectedItem(), a);
     EXPECT_TRUE(host.selections.empty());
@@ -384,7 +384,7 @@ TEST_F(Commands, LongEditingSessionKeepsTheTreeInStep) {
         case 2: tree().NewParameter(false); break;
         case 3: tree().NewParameter(true); break;
         case 4: tree().DeleteSelected(); break;
-        default: tree().ApplyProperties(W("n"), W(std::to_string(step)), static_cast<std::uint8_t>(next(2)), 0, 0);
+        default: tree().ApplyProperties(Cp("n"), Cp(std::to_string(step)), static_cast<std::uint8_t>(next(2)), 0, 0);
         }
         ASSERT_NO_FATAL_FAILURE(ExpectMirrorsTemplate());
     }

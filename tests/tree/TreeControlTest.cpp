@@ -1,5 +1,5 @@
 // The tree-view operations and what a person does with the mouse and keys.
-#include "TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -11,11 +11,11 @@ using Control = TreePaneTest;
 
 TEST_F(Control, InsertPlacesItemsFirstLastOrAfterASibling) {
     tree().DeleteAllItems();
-    const TreeItem b = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("b")), 0, 1);
-    const TreeItem a = tree().InsertItem(kTreeRoot, kInsertFirst, TreeLabel::Text(W("a")), 0, 1);
-    const TreeItem d = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(W("d")), 0, 1);
-    const TreeItem c = tree().InsertItem(kTreeRoot, b, TreeLabel::Text(W("c")), 4, 5);
-    const TreeItem c1 = tree().InsertItem(c, kInsertLast, TreeLabel::Text(W("c1")), 6, 7);
+    const TreeItem b = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(Cp("b")), 0, 1);
+    const TreeItem a = tree().InsertItem(kTreeRoot, kInsertFirst, TreeLabel::Text(Cp("a")), 0, 1);
+    const TreeItem d = tree().InsertItem(kTreeRoot, kInsertLast, TreeLabel::Text(Cp("d")), 0, 1);
+    const TreeItem c = tree().InsertItem(kTreeRoot, b, TreeLabel::Text(Cp("c")), 4, 5);
+    const TreeItem c1 = tree().InsertItem(c, kInsertLast, TreeLabel::Text(Cp("c1")), 6, 7);
     ASSERT_TRUE(a && b && c && d && c1);
 
     EXPECT_EQ(tree().GetRootItem(), a);
@@ -32,7 +32,7 @@ TEST_F(Control, InsertPlacesItemsFirstLastOrAfterASibling) {
     EXPECT_TRUE(tree().ItemHasChildren(c));
     EXPECT_FALSE(tree().ItemHasChildren(d));
     EXPECT_FALSE(tree().IsExpanded(c));  // inserted collapsed
-    EXPECT_EQ(tree().GetItemText(c), W("c"));
+    EXPECT_EQ(tree().GetItemText(c), Cp("c"));
     EXPECT_EQ(LabelOf(c1), "c1");
     int image = 0;
     int selectedImage = 0;
@@ -49,7 +49,7 @@ TEST_F(Control, ItemDataLabelAndImagesAreSetAndRead) {
     Open(Build({S("a"), S("b", {}, "текст")}));
     const TreeItem a = ItemAt({0});
     // A label of its own, then back to the one read through the item data.
-    ASSERT_TRUE(tree().SetItemText(a, TreeLabel::Text(W("своя"))));
+    ASSERT_TRUE(tree().SetItemText(a, TreeLabel::Text(Cp("своя"))));
     EXPECT_EQ(LabelOf(a), "своя");
     ASSERT_TRUE(tree().SetItemData(a, 1));
     EXPECT_EQ(tree().GetItemData(a), 1u);
@@ -73,7 +73,7 @@ TEST_F(Control, SelectingOpensCollapsedAncestorsAndReportsOnce) {
     EXPECT_FALSE(tree().IsExpanded(c));
     EXPECT_EQ(tree().GetSelectedItem(), c);
     ASSERT_EQ(host.selections.size(), 1u);
-    EXPECT_EQ(host.selections[0].item.name, W("c"));
+    EXPECT_EQ(host.selections[0].item.name, Cp("c"));
     // The same item again changes nothing and reports nothing.
     tree().SelectItem(c);
     EXPECT_EQ(host.selections.size(), 1u);
@@ -143,9 +143,9 @@ TEST_F(Control, ClickSelectsTheRowUnderTheMouse) {
         EXPECT_EQ(tree().GetSelectedItem(), item);
     }
     ASSERT_EQ(host.selections.size(), 3u);
-    EXPECT_EQ(host.selections[0].item.text, W("c"));
-    EXPECT_EQ(host.selections[1].item.name, W("b"));
-    EXPECT_EQ(host.selections[2].item.name, W("a"));
+    EXPECT_EQ(host.selections[0].item.text, Cp("c"));
+    EXPECT_EQ(host.selections[1].item.name, Cp("b"));
+    EXPECT_EQ(host.selections[2].item.name, Cp("a"));
     // Ctrl-click on the selected row keeps it selected: the tree always has its selection.
     const QModelIndex a = tree().IndexOf(ItemAt({0}));
     QTest::mouseClick(tree().viewport(), Qt::LeftButton, Qt::ControlModifier, tree().visualRect(a).center());

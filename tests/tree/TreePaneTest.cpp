@@ -1,5 +1,5 @@
 // The pane, the label and image rules, the rebuild, renumbering and result paths.
-#include "TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include "model/TemplateWalk.h"
 #include "res/Images.h"
@@ -79,8 +79,8 @@ TEST_F(Pane, RebuildMirrorsListsDepthFirstAllCollapsed) {
     Template t;
     auto& lists = t.MutableLists();
     lists.resize(2);
-    lists[0] = {TemplateItem{0, W("a"), {}}, TemplateItem{1, W("b"), {}}};
-    lists[1] = {TemplateItem{0, W("c"), {}}, TemplateItem{0, W("d"), {}}};
+    lists[0] = {TemplateItem{0, Cp("a"), {}}, TemplateItem{1, Cp("b"), {}}};
+    lists[1] = {TemplateItem{0, Cp("c"), {}}, TemplateItem{0, Cp("d"), {}}};
     tree().DeleteAllItems();
     host.Forget();
     tmpl = t;
@@ -112,8 +112,8 @@ TEST_F(Pane, LabelAndImageFollowKindAndChoice) {
     t.MutableLists().emplace_back();
     for (const Case& c : cases) {
         TemplateItem item;
-        item.name = W("Адрес");
-        item.text = W("Тула");
+        item.name = Cp("Адрес");
+        item.text = Cp("Тула");
         item.kind = c.kind;
         item.choiceOne = c.choiceOne;
         t.MutableLists()[0].push_back(item);
@@ -123,7 +123,7 @@ TEST_F(Pane, LabelAndImageFollowKindAndChoice) {
         SCOPED_TRACE(i);
         const TreeItem item = ItemAt({static_cast<int>(i)});
         EXPECT_EQ(LabelOf(item), cases[i].label);
-        EXPECT_EQ(Q(tree().GetItemText(item)), cases[i].label);
+        EXPECT_EQ(Shown(tree().GetItemText(item)), cases[i].label);
         EXPECT_EQ(ImageOf(item), cases[i].image);
         EXPECT_EQ(tree().IndexOf(item).data(TreeItemModel::SelectedImageRole).toInt(), cases[i].image + 1);
     }
@@ -133,16 +133,16 @@ TEST_F(Pane, ResultPathJoinsTextsFromTheTopDown) {
     Open(Build({S("раздел", {S("x", {P("В")}, "Б"), S("пустой", {P("Г")}, "")}, "А")}));
     ByteString path;
     tree().GetResultPath(ItemAt({0}), path);
-    EXPECT_EQ(path, W("А"));
+    EXPECT_EQ(path, Cp("А"));
     tree().GetResultPath(ItemAt({0, 0, 0}), path);
-    EXPECT_EQ(path, W("АБВ"));
+    EXPECT_EQ(path, Cp("АБВ"));
     // A section with an empty text adds nothing; names never take part.
     tree().GetResultPath(ItemAt({0, 1, 0}), path);
-    EXPECT_EQ(path, W("АГ"));
+    EXPECT_EQ(path, Cp("АГ"));
 
     host.Forget();
     tree().SelectItem(ItemAt({0, 0, 0}));
-    EXPECT_EQ(host.results, std::vector<ByteString>{W("АБВ")});
+    EXPECT_EQ(host.results, std::vector<ByteString>{Cp("АБВ")});
 }
 
 TEST_F(Pane, RenumberRewritesPositionsKeepingListIndex) {
@@ -167,21 +167,21 @@ TEST_F(Pane, TemplateWithoutListsRebuildsEmptyAndRefusesEverything) {
     EXPECT_FALSE(tree().NewParameter(true));
     EXPECT_FALSE(tree().DeleteSelected());
     host.Forget();
-    tree().ApplyProperties(W("x"), W("y"), 0, 1, 1);
+    tree().ApplyProperties(Cp("x"), Cp("y"), 0, 1, 1);
     EXPECT_TRUE(host.results.empty());
     EXPECT_EQ(tmpl, Template{});
 }
 
 TEST_F(Pane, InitTemplateAfterEmptyingGivesTheStartUpContentAgain) {
     Open(Build({S("a", {S("b")}), S("c")}));
-    tmpl.author = W("автор");
+    tmpl.author = Cp("автор");
     host.Forget();
     tree().DeleteAllItems();
     tmpl.ClearLists();
     pane.InitTemplate();
     EXPECT_EQ(ShownRows(*tree().model()), (std::vector<Row>{{0, 0, "Новый раздел", 0, 1}}));
     EXPECT_EQ(host.selections.size(), 1u);
-    EXPECT_EQ(tmpl.author, W("автор"));
+    EXPECT_EQ(tmpl.author, Cp("автор"));
 }
 
 // A chain 65534 lists deep: the rebuild, the walks and the result path cost heap,
@@ -253,7 +253,7 @@ TEST_F(Pane, DamagedLinksRebuildEachListAtMostOnce) {
         Template t;
         for (const auto& links : c.links) {
             ItemList& list = t.MutableLists().emplace_back();
-            for (std::int32_t link : links) list.push_back(TemplateItem{link, W("s"), {}});
+            for (std::int32_t link : links) list.push_back(TemplateItem{link, Cp("s"), {}});
         }
         Open(t);
         std::vector<std::pair<std::size_t, ItemAddress>> shown;

@@ -1,9 +1,11 @@
 // The tree pane under test: a real CTreeWnd on the offscreen platform with a
 // recording host in the frame's place, and QAbstractItemModelTester watching the
-// view's model throughout.
+// view's model throughout; shared by the tree and the clipboard suites.
 #pragma once
 
 #include "model/Template.h"
+#include "tests/support/Cp1251Text.h"
+#include "tests/support/QtTestSupport.h"
 #include "tree/TreeWnd.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +19,6 @@
 #include <vector>
 
 namespace treetest {
-
-// Windows-1251 bytes of UTF-8 source text, and back to what a widget shows.
-ByteString W(const std::string& utf8);
-QString Q(const ByteString& bytes);
 
 // The frame's part. At every OnItemSelected it checks what the frame relies
 // on: the item handed over IS the template's item at the selected tree item's

@@ -1,6 +1,5 @@
-#include "TreeTestSupport.h"
+#include "tests/support/TreePaneFixture.h"
 
-#include "model/Cp1251.h"
 #include "model/TemplateWalk.h"
 #include "tree/ItemRules.h"
 
@@ -10,16 +9,6 @@
 #include <utility>
 
 namespace treetest {
-
-ByteString W(const std::string& utf8) {
-    ByteString out;
-    EXPECT_TRUE(cp1251::FromUtf8(utf8, out)) << utf8;
-    return out;
-}
-
-QString Q(const ByteString& bytes) {
-    return QString::fromStdU16String(cp1251::ToUtf16(bytes));
-}
 
 void RecordingHost::RegisterTree(CTemplateTree* t) {
     tree = t;
@@ -60,8 +49,8 @@ Template Build(const std::vector<Node>& topLevel) {
         pending.pop_back();
         for (const Node& n : *p.nodes) {
             TemplateItem item;
-            item.name = W(n.name);
-            item.text = W(n.text);
+            item.name = Cp(n.name);
+            item.text = Cp(n.text);
             item.kind = n.kind;
             item.choiceOne = n.choiceOne;
             if (!n.children.empty()) {
@@ -117,7 +106,7 @@ std::vector<Row> ExpectedRows(const Template& tmpl) {
     if (tmpl.ListCount() == 0) return rows;
     VisitList(tmpl, 0, [&](ItemAddress address, const TemplateItem& item, std::size_t depth) {
         const int image = ImageIndexFor(item.kind, item.choiceOne);
-        rows.push_back({depth, address, Q(LabelOf(item)), image, image + 1});
+        rows.push_back({depth, address, Shown(LabelOf(item)), image, image + 1});
     });
     return rows;
 }

@@ -1,12 +1,14 @@
 // What a person sees of the main window, read off the real widgets: the tree's
 // rows, the selection, the property pane's form and fields, the status line.
+// Header only, for the suites that link the whole editor (talver_app).
 #pragma once
 
 #include "frame/MainFrame.h"
 #include "frame/StatusBar.h"
-#include "model/Cp1251.h"
 #include "props/PropertyBar.h"
 #include "res/resource.h"
+#include "tests/support/Cp1251Text.h"
+#include "tests/support/QtTestSupport.h"
 #include "tree/TemplateTree.h"
 
 #include <QAbstractButton>
@@ -15,14 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
-
-// Windows-1251 bytes of UTF-8 source text, and what a widget shows of such bytes.
-inline ByteString Cp(const char* utf8) {
-    ByteString bytes;
-    cp1251::FromUtf8(utf8, bytes);
-    return bytes;
-}
-inline QString Shown(const ByteString& bytes) { return QString::fromStdU16String(cp1251::ToUtf16(bytes)); }
 
 // The tree in pre-order, two spaces of indent per level.
 inline QStringList TreeRows(const CTemplateTree& tree) {
@@ -53,21 +47,6 @@ inline QString FieldText(const CMainFrame& frame, int id) {
 inline bool IsChecked(const CMainFrame& frame, int id) {
     auto* button = qobject_cast<QAbstractButton*>(frame.m_wndPropertyBar->Control(id));
     return button && button->isChecked();
-}
-
-// Gives `field` the focus with the cursor at the end of its text, as a person
-// clicking into it and pressing Ctrl+End.
-inline void FocusEnd(QWidget* field) {
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_End);
-}
-
-// Types `text` into the focus widget key by key, Cyrillic included.
-inline void TypeText(QWidget* widget, const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(ch.toUpper().unicode()), QString(ch),
-                            Qt::NoModifier);
 }
 
 inline QString StatusText(const CMainFrame& frame) { return frame.m_wndStatusBar->MessageText(); }

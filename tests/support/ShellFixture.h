@@ -1,9 +1,12 @@
-// What the shell tests share: a frame-services seam that hands back prepared
-// answers, the application started as the program starts it, and helpers that
-// act on popup menus and modal dialogs while the code under test runs them.
+// What the suites that start the whole editor share (shell, files, clipboard):
+// a frame-services seam that hands back prepared answers, the application
+// started as the program starts it, and helpers that act on popup menus and
+// modal dialogs while the code under test runs them. Header only, for the
+// suites that link talver_app.
 #pragma once
 
 #include "app/CreatorApp.h"
+#include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
 #include "frame/RecentFileList.h"
@@ -94,7 +97,7 @@ inline bool WriteTemplateFile(const QString& path, const ByteString& name = "A")
     Template t;
     t.AddInitialSection();
     t.MutableLists()[0][0].name = name;
-    return t.Save(QFile::encodeName(path).toStdString());
+    return t.Save(ModelPath(path));
 }
 
 // Runs `act` on the popup menu or modal dialog that the code under test opens
@@ -163,7 +166,8 @@ protected:
         app.reset();
         frame = nullptr;
     }
-    QString Path(const QString& name) const { return dir.filePath(name); }
+    // In the system's own spelling ("\\" on Windows), as the program keeps and shows paths.
+    QString Path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
 
     QTemporaryDir dir;
     FakeServices services;
