@@ -1,0 +1,333 @@
+// The Edit menu through the real window: undo and redo of every kind of change,
+// typing as one step, cut, the moves, the tree's own keys, and a random run of
+// commands and undos checked against the saved bytes.
+#include "tests/support/FrameView.h"
+#include "tests/support/ShellFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QMimeData>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes SavedBytes(const Template& t) {
+    Bytes bytes;
+    EXPECT_TRUE(t.SaveToBytes(bytes));
+    return bytes;
+}
+
+// A template with distinct names everywhere:
+//   A
+//   B (section, child list: B1 with child B1a, B2 parameter)
+//   C
+Template Prepared() {
+    Template t;
+    t.AddInitialSection();
+    ItemAddress a = MakeAddress(0, 0), b = 0, c = 0, b1 = 0, b2 = 0, b1a = 0;
+    bool shifted = false;
+    EXPECT_TRUE(t.InsertItem(a, false, ItemKind::Section, b, shifted));
+    EXPECT_TRUE(t.InsertItem(b, false, ItemKind::Section, c, shifted));
+    EXPECT_TRUE(t.InsertItem(b, true, ItemKind::Section, b1, shifted));
+    EXPECT_TRUE(t.InsertItem(b1, false, ItemKind::Parameter, b2, shifted));
+    EXPECT_TRUE(t.InsertItem(b1, true, ItemKind::Section, b1a, shifted));
+    EXPECT_TRUE(t.SetItemProperties(a, "A", "text a", 1, 0, 0));
+    EXPECT_TRUE(t.SetItemProperties(b, "B", "text b", 0, 1, 0));
+    EXPECT_TRUE(t.SetItemProperties(c, "C", "text c", 1, 0, 1));
+    EXPECT_TRUE(t.SetItemProperties(b1, "B1", "text b1", 1, 1, 1));
+    EXPECT_TRUE(t.SetItemProperties(b2, "", "B2", 0, 0, 1));
+    EXPECT_TRUE(t.SetItemProperties(b1a, "B1a", "text b1a", 1, 0, 0));
+    t.author = "author";
+    t.organization = "organization";
+    t.date = "date";
+    return t;
+}
+
+class EditCommands : public ShellTest {
+public:
+    // The cases' actions take the fixture as an argument.
+    using ShellTest::frame;
+    void SetUp() override {
+        ShellTest::SetUp();
+        const QString path = Path(QStringLiteral("prepared.tlv"));
+        ASSERT_TRUE(Prepared().Save(ModelPath(path)));
+        ASSERT_TRUE(frame->LoadTemplateFile(path));
+        Tree().setFocus();
+    }
+    void Reload() {
+        ASSERT_TRUE(frame->LoadTemplateFile(Path(QStringLiteral("prepared.tlv"))));
+        Tree().setFocus();
+    }
+    CTemplateTree& Tree() { return *frame->m_pTree; }
+    const Template& Model() { return frame->GetTemplate(); }
+
+    TreeItem Labelled(const QString& label) {
+        std::vector<TreeItem> pending;
+        for (TreeItem i = Tree().GetRootItem(); i; i = Tree().GetNextSiblingItem(i)) pending.push_back(i);
+        while (!pending.empty()) {
+            const TreeItem item = pending.back();
+            pending.pop_back();
+            if (Shown(Tree().GetItemText(item)) == label) return item;
+            for (TreeItem c = Tree().GetChildItem(item); c && Tree().ItemHasChildren(item);
+                 c = Tree().GetNextSiblingItem(c))
+                pending.push_back(c);
+        }
+        return {};
+    }
+    void Select(const QString& label) {
+        const TreeItem item = Labelled(label);
+        ASSERT_TRUE(item) << label.toStdString();
+        Tree().SelectItem(item);
+        Tree().setFocus();
+    }
+    // Opens the Edit menu as a click on its title does and clicks the entry.
+    void ChooseInEditMenu(int id) {
+        QMenu* menu = frame->menuBar()->actions().at(1)->menu();
+        ASSERT_EQ(menu->title(), QStringLiteral("&Правка"));
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frame->CommandAction(id)).center());
+        ASSERT_FALSE(menu->isVisible());
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+
+    struct Seen {
+        QStringList rows;
+        QString selected;
+        Bytes bytes;
+        friend bool operator==(const Seen&, const Seen&) = default;
+    };
+    Seen Look() { return {TreeRows(Tree()), SelectedLabel(*frame), SavedBytes(Model())}; }
+};
+
+TEST_F(EditCommands, UndoAndRedoOfEveryCommandKindRestoreRowsSelectionAndBytes) {
+    const struct Case {
+        const char* what;
+        QString select;
+        std::function<void(EditCommands&)> act;
+        const char* copied = nullptr;  // copied with Ctrl+C in the tree first
+    } cases[] = {
+        {"F2: a section", "B1", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
+        {"F3: a child section of a leaf", "C", [](EditCommands& t) { t.Key(Qt::Key_F3); }},
+        {"F4: a child parameter", "B", [](EditCommands& t) { t.Key(Qt::Key_F4); }},
+        {"a parameter from the toolbar's command",  "A",
+         [](EditCommands& t) { t.frame->CommandAction(ID_NEW_PARAMETER)->trigger(); }},
+        {"Delete of a subtree in the tree", "B", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
+        {"delete of the only child, which removes its list", "B1a",
+         [](EditCommands& t) { t.frame->CommandAction(ID_DELETE_ITEM)->trigger(); }},
+        {"Ctrl+V of a subtree that Ctrl+C copied", "C",
+         [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }, "B"},
+        {"Ctrl+X", "B1", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"Ctrl+Down", "A", [](EditCommands& t) { t.Key(Qt::Key_Down, Qt::ControlModifier); }},
+        {"Ctrl+Up of a subtree", "B", [](EditCommands& t) { t.Key(Qt::Key_Up, Qt::ControlModifier); }},
+        {"move down from the menu", "B1", [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_MOVE_DOWN); }},
+        {"a check box", "C",
+         [](EditCommands& t) {
+             QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_TAB), Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reload();
+        if (c.copied) {
+            Select(QString::fromLatin1(c.copied));
+            Key(Qt::Key_C, Qt::ControlModifier);
+        }
+        Select(c.select);
+        const Seen before = Look();
+        c.act(*this);
+        const Seen after = Look();
+        ASSERT_NE(after.bytes, before.bytes);
+        EXPECT_EQ(frame->History().UndoCount(), 1u);
+
+        Tree().setFocus();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Look(), before);
+        EXPECT_EQ(frame->m_bModified, 0) << "back at the file's state";
+        ChooseInEditMenu(ID_EDIT_REDO);
+        EXPECT_EQ(Look(), after);
+        EXPECT_EQ(frame->m_bModified, 1);
+        ChooseInEditMenu(ID_EDIT_UNDO);
+        EXPECT_EQ(Look(), before);
+        Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Look(), after);
+    }
+}
+
+TEST_F(EditCommands, TypingAWordInAFieldIsOneStepThatCtrlZInTheFieldUndoes) {
+    Select(QStringLiteral("C"));
+    const Seen before = Look();
+    auto* name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("abc"));
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("Cabc"));
+    EXPECT_EQ(frame->History().UndoCount(), 1u);
+
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Look(), before);
+    EXPECT_EQ(name->text(), QStringLiteral("C"));
+    EXPECT_FALSE(frame->History().CanUndo());
+    QTest::keyClick(name, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Cabc"));
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("Cabc"));
+
+    // Another field is another step; so is the same field of another item.
+    auto* text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton);
+    QTest::keyClicks(text, QStringLiteral("xy"));
+    EXPECT_EQ(frame->History().UndoCount(), 2u);
+    Select(QStringLiteral("A"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("q"));
+    EXPECT_EQ(frame->History().UndoCount(), 3u);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SavedBytes(Model()), before.bytes);
+}
+
+TEST_F(EditCommands, InformationEditsAreStepsToo) {
+    const Bytes before = SavedBytes(Model());
+    auto* author = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_AUTHOR));
+    ASSERT_NE(author, nullptr);
+    QTest::mouseClick(author, Qt::LeftButton);
+    QTest::keyClick(author, Qt::Key_End);
+    QTest::keyClicks(author, QStringLiteral("xyz"));
+    EXPECT_EQ(Model().author, ByteString("authorxyz"));
+    QTest::keyClick(author, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(author->text(), QStringLiteral("author"));
+    EXPECT_EQ(SavedBytes(Model()), before);
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(EditCommands, CutIsTheCopyThenTheDeleteAndOneUndoBringsItBack) {
+    Select(QStringLiteral("B"));
+    const Seen before = Look();
+    frame->OnCopySection();
+    const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("VelmoraTree"));
+    ASSERT_FALSE(copied.isEmpty());
+    QGuiApplication::clipboard()->clear();
+
+    ChooseInEditMenu(ID_EDIT_CUT_SECTION);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("VelmoraTree")), copied);
+    EXPECT_EQ(TreeRows(Tree()), (QStringList{"A", "C"}));
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("C"));
+    EXPECT_EQ(frame->History().UndoCount(), 1u);
+    EXPECT_EQ(frame->History().NextUndo(), EditKind::Cut);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Look(), before);
+    // What was cut pastes back whole.
+    Select(QStringLiteral("C"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(TreeRows(Tree()).mid(5, 4), (QStringList{"C", "B", "  B1", "    B1a"}));
+}
+
+TEST_F(EditCommands, MovesAtTheEndsOfAListDoNothing) {
+    const Bytes before = SavedBytes(Model());
+    for (auto [label, key] : {std::pair{"A", Qt::Key_Up}, {"C", Qt::Key_Down}, {"B1", Qt::Key_Up},
+                              {"B2", Qt::Key_Down}, {"B1a", Qt::Key_Up}, {"B1a", Qt::Key_Down}}) {
+        SCOPED_TRACE(label);
+        Select(QString::fromLatin1(label));
+        const QStringList rows = TreeRows(Tree());
+        Key(key, Qt::ControlModifier);
+        EXPECT_EQ(TreeRows(Tree()), rows);
+        EXPECT_EQ(SelectedLabel(*frame), QString::fromLatin1(label));
+    }
+    EXPECT_EQ(SavedBytes(Model()), before);
+    EXPECT_FALSE(frame->History().CanUndo());
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+TEST_F(EditCommands, DeleteCopyAndPasteKeysActOnlyWhileTheTreeHasTheKeyboard) {
+    Select(QStringLiteral("C"));
+    auto* name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_Home);
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_EQ(TreeRows(Tree()).size(), 6);
+    name->setText(QStringLiteral("Cz"));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("VelmoraTree")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Cz"));
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("CzCz"));
+    EXPECT_EQ(TreeRows(Tree()).size(), 6);
+
+    Tree().setFocus();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("VelmoraTree")));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(TreeRows(Tree()).back(), QStringLiteral("CzCz"));
+    EXPECT_EQ(TreeRows(Tree()).size(), 7);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(TreeRows(Tree()).size(), 6);
+}
+
+TEST_F(EditCommands, NewAndOpenClearTheHistory) {
+    Select(QStringLiteral("A"));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(frame->History().CanUndo());
+    services.answers.push_back(FrameServices::Answer::No);
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_FALSE(frame->History().CanUndo());
+    const Bytes fresh = SavedBytes(Model());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SavedBytes(Model()), fresh);
+    EXPECT_EQ(frame->m_bModified, 0);
+
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(frame->History().CanUndo());
+    ASSERT_TRUE(frame->LoadTemplateFile(Path(QStringLiteral("prepared.tlv"))));
+    EXPECT_FALSE(frame->History().CanUndo());
+}
+
+TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes) {
+    const Bytes start = SavedBytes(Model());
+    std::mt19937 random(20261224);
+    const std::function<void(EditCommands&)> commands[] = {
+        [](EditCommands& t) { t.Key(Qt::Key_F2); },
+        [](EditCommands& t) { t.Key(Qt::Key_F3); },
+        [](EditCommands& t) { t.Key(Qt::Key_F4); },
+        [](EditCommands& t) { t.Key(Qt::Key_Delete); },
+        [](EditCommands& t) { t.Key(Qt::Key_Up, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_Down, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_C, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_Z, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_Y, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_Down); },
+        [](EditCommands& t) { t.Key(Qt::Key_Up); },
+        [](EditCommands& t) { QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_NEW_LINE), Qt::LeftButton); },
+    };
+    for (int step = 0; step < 60; ++step) {
+        const std::size_t which = random() % std::size(commands);
+        SCOPED_TRACE(::testing::Message() << "step " << step << " command " << which);
+        Tree().setFocus();
+        commands[which](*this);
+    }
+    const Bytes end = SavedBytes(Model());
+    const QStringList endRows = TreeRows(Tree());
+    Tree().setFocus();
+    while (frame->History().CanUndo()) Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(SavedBytes(Model()), start);
+    EXPECT_EQ(frame->m_bModified, 0);
+    while (frame->History().CanRedo()) Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(SavedBytes(Model()), end);
+    EXPECT_EQ(TreeRows(Tree()).size(), endRows.size());
+}
+
+}  // namespace
