@@ -4,6 +4,8 @@
 #include "bench/BenchTiming.h"
 #include "model/ClipBlock.h"
 #include "model/Template.h"
+#include "model/TemplateFind.h"
+#include "model/TemplateWalk.h"
 #include "model/TemplateHistory.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -311,12 +314,54 @@ void BM_UndoDeleteSubtree(benchmark::State& state) {
 
 // ---- end of edit history ----
 
+// ---- Find ----
+
+// Find in the 1,000,000-item template against one pass over every item's name
+// (a memchr for a byte that no name holds, so each name is read whole).
+// Arg 0: the worst case, a needle found nowhere, searched in labels and texts:
+// its first letter is common, so many places start a comparison that fails on
+// the second byte. Arg 1: the same in labels only, what the baseline reads.
+// Arg 2: the label of the tenth item in tree order, so the search stops
+// comparing early and only walks on.
+void BM_Find(benchmark::State& state) {
+    const bool nearMatch = state.range(0) == 2;
+    const FindFields fields{true, state.range(0) != 1};
+    const Template& t = Million();
+    ByteString nearLabel;
+    std::size_t visited = 0;
+    VisitList(t, 0, [&](ItemAddress, const TemplateItem& item, std::size_t) {
+        const ByteString& label = item.kind == ItemKind::Section ? item.name : item.text;
+        if (++visited >= 10 && nearLabel.empty() && label.size() >= 8) nearLabel = label;
+    });
+    const TextNeedle needle(nearMatch ? nearLabel : ByteString("\xE0qq"));  // "аqq"
+    Ratio ratio(state);
+    for (auto _ : state) {
+        const double baseline = Seconds([&] {
+            std::size_t hits = 0;
+            for (const ItemList& list : t.Lists())
+                for (const TemplateItem& item : list)
+                    hits += std::memchr(item.name.data(), 'q', item.name.size()) != nullptr;
+            benchmark::DoNotOptimize(hits);
+        });
+        const double operation = Seconds([&] {
+            benchmark::DoNotOptimize(FindItem(t, std::nullopt, needle, fields, FindDirection::Forward));
+        });
+        ratio.Add(operation, baseline);
+    }
+    if (nearMatch != FindItem(t, std::nullopt, needle, fields, FindDirection::Forward).has_value())
+        state.SkipWithError("the needle was meant to be found only in the near case");
+    state.SetLabel(nearMatch ? "match near the start" : fields.text ? "no match, labels and texts" : "no match, labels");
+}
+
+// ---- end of find ----
+
 }  // namespace
 
 BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {

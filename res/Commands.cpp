@@ -61,7 +61,8 @@ constexpr int kHelpMenu[] = {ID_APP_ABOUT};
 
 constexpr MenuPopup kMainMenu[] = {
     {u"&Файл", kFileMenu},
-    {u"&Правка", kEditMenu},
+    // Alt+Р: П already opens the Help menu.
+    {u"П&равка", kEditMenu},
     {u"&Создать", kCreateMenu},
     {u"&Вид", kViewMenu},
     {u"&Помощь", kHelpMenu},

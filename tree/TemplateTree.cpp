@@ -4,6 +4,7 @@
 #include "tree/ItemRules.h"
 #include "tree/TreeLinesStyle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -301,6 +302,124 @@ void CTemplateTree::OnSelChanged() {
     m_host->ShowResult(path);
 }
 
+TreeItem CTemplateTree::FindItemByAddress(ItemAddress address, std::span<const ItemAddress> path) const {
+    const TreeNodes& nodes = m_model->Nodes();
+    if (!path.empty() && path.back() == address) {
+        // The tree invariant: an item's row among its siblings is its position in its list.
+        TreeNodes::NodeId node = TreeNodes::kRoot;
+        for (const ItemAddress step : path) {
+            const auto children = nodes.Children(node);
+            const std::uint16_t row = AddressPosition(step);
+            if (row >= children.size() || nodes.Data(children[row]) != step) {
+                node = TreeNodes::kRoot;
+                break;
+            }
+            node = children[row];
+        }
+        if (node != TreeNodes::kRoot) return TreeItem{node};
+    }
+    return TreeItem{nodes.FindData(address)};
+}
+
+// ---- Opening and closing
+
+void CTemplateTree::ExpandAll() {
+    // Expanding item by item under a pending layout only records each one; the one
+    // layout afterwards lays out every row that is now shown. QTreeView's own
+    // expandAll would open the levels below kMaxOpenDepth too, by recursion.
+    const bool large = GetCount() > 10000;
+    if (large) QApplication::setOverrideCursor(Qt::WaitCursor);
+    scheduleDelayedItemsLayout();
+    const TreeNodes& nodes = m_model->Nodes();
+    struct Level {
+        std::span<const TreeNodes::NodeId> children;
+        std::size_t next;
+    };
+    std::vector<Level> stack{{nodes.Children(TreeNodes::kRoot), 0}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TreeNodes::NodeId node = level.children[level.next++];
+        const auto children = nodes.Children(node);
+        // stack.size() - 1 is the node's depth.
+        if (children.empty() || stack.size() > kMaxOpenDepth) continue;
+        expand(m_model->IndexOf(node));
+        stack.push_back({children, 0});
+    }
+    executeDelayedItemsLayout();
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+    if (large) QApplication::restoreOverrideCursor();
+}
+
+void CTemplateTree::CollapseAll() {
+    const TreeItem selected = GetSelectedItem();
+    // Where QTreeView reports every item that collapseAll closes, those reports
+    // must not move the selection one ancestor after another.
+    m_collapsingAll = true;
+    collapseAll();
+    m_collapsingAll = false;
+    TreeItem top = selected;
+    while (GetParentItem(top)) top = GetParentItem(top);
+    if (top != selected)
+        SelectItem(top);
+    else if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+std::vector<std::uint32_t> CTemplateTree::RowPath(TreeItem item) const {
+    std::vector<std::uint32_t> rows;
+    for (TreeItem i = IsItem(item) ? item : TreeItem{}; i; i = GetParentItem(i))
+        rows.push_back(m_model->Nodes().Row(i.node));
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+TreeItem CTemplateTree::ItemAtRows(std::span<const std::uint32_t> rows) const {
+    TreeNodes::NodeId node = TreeNodes::kRoot;
+    for (const std::uint32_t row : rows) {
+        const auto children = m_model->Nodes().Children(node);
+        if (row >= children.size()) return {};
+        node = children[row];
+    }
+    return TreeItem{node};
+}
+
+CTemplateTree::RowState CTemplateTree::SaveRowState() const {
+    RowState state;
+    state.selectedRows = RowPath(GetSelectedItem());
+    // Only open items lead further down, so this costs the rows that are shown.
+    std::vector<std::pair<TreeNodes::NodeId, std::vector<std::uint32_t>>> pending{{TreeNodes::kRoot, {}}};
+    while (!pending.empty()) {
+        auto [node, rows] = std::move(pending.back());
+        pending.pop_back();
+        if (node != TreeNodes::kRoot) state.openRows.push_back(rows);
+        const auto children = m_model->Nodes().Children(node);
+        for (std::size_t r = children.size(); r-- > 0;) {
+            if (m_model->Nodes().Children(children[r]).empty() || !isExpanded(m_model->IndexOf(children[r]))) continue;
+            std::vector<std::uint32_t> childRows = rows;
+            childRows.push_back(static_cast<std::uint32_t>(r));
+            pending.emplace_back(children[r], std::move(childRows));
+        }
+    }
+    return state;
+}
+
+void CTemplateTree::RestoreRowState(const RowState& state) {
+    scheduleDelayedItemsLayout();
+    for (const std::vector<std::uint32_t>& rows : state.openRows) {
+        const TreeItem item = ItemAtRows(rows);
+        if (ItemHasChildren(item)) expand(IndexOf(item));
+    }
+    // The rows are back before the one layout runs, so the scroll position is
+    // never cut down to a shorter tree and stays as it was.
+    executeDelayedItemsLayout();
+    const TreeItem selected = ItemAtRows(state.selectedRows);
+    SelectItem(selected ? selected : GetRootItem());
+}
+
 // ---- View behaviour
 
 void CTemplateTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -363,7 +482,7 @@ void CTemplateTree::OnExpanded(const QModelIndex& index) {
 }
 
 void CTemplateTree::OnCollapsed(const QModelIndex& index) {
-    if (m_closingTooDeep) return;
+    if (m_closingTooDeep || m_collapsingAll) return;
     // As in the platform control, a selection hidden by collapsing moves to the
     // item that was collapsed.
     const TreeItem collapsed = ItemFromIndex(index);

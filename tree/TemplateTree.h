@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,21 @@ public:
     void GetResultPath(TreeItem item, ByteString& path) const;
     // Hands the selected item and its result path to the host.
     void OnSelChanged();
+    // The tree item that shows the template item at `address`; none when no item
+    // does. Given the addresses from its top-level ancestor down to it (as
+    // FindItem reports them), the lookup takes one step per level; otherwise, or
+    // when the path does not fit the tree, one pass over all tree items.
+    TreeItem FindItemByAddress(ItemAddress address, std::span<const ItemAddress> path = {}) const;
+
+    // ---- Opening and closing
+
+    // Opens every item that has children, down to kMaxOpenDepth, in one layout;
+    // the selection stays and is scrolled into view. A large tree shows the
+    // wait cursor meanwhile.
+    void ExpandAll();
+    // Closes every item; a selection that closing hides moves to its top-level
+    // ancestor, as collapsing an item by hand moves it to that item.
+    void CollapseAll();
 
     // ---- Editing commands; each works on the selected item.
 
@@ -141,10 +157,23 @@ private:
     // The child lists of `item` and of every item below it, when the tree shows
     // them as a sound template has them; nullopt otherwise.
     std::optional<std::vector<std::uint16_t>> ListsShownBelow(TreeItem item) const;
-    // Brings the tree to what a rebuild from the template gives after `removed`
-    // (indices among `listsBefore` lists) left it.
+    // Brings the tree in step with the template after `removed` (indices among
+    // `listsBefore` lists) left it, as a rebuild would show it, but the items
+    // that stay keep their rows, their open state and the selection.
     void ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore);
+    // A rebuild from the template that opens again what was open (by rows) and
+    // keeps the selection's row and the scroll position.
     void RebuildFromScratch();
+    // The open items as row paths from the top level, and the selection's row
+    // path: what a rebuild from the template may restore.
+    struct RowState {
+        std::vector<std::vector<std::uint32_t>> openRows;  // parents before their children
+        std::vector<std::uint32_t> selectedRows;
+    };
+    RowState SaveRowState() const;
+    void RestoreRowState(const RowState& state);
+    std::vector<std::uint32_t> RowPath(TreeItem item) const;
+    TreeItem ItemAtRows(std::span<const std::uint32_t> rows) const;
     void OpenAncestors(TreeItem item);
     void OnCollapsed(const QModelIndex& index);
     void OnExpanded(const QModelIndex& index);
@@ -154,4 +183,5 @@ private:
     TreeHost* m_host;
     TreeItemModel* m_model;  // child of this view
     bool m_closingTooDeep = false;
+    bool m_collapsingAll = false;
 };

@@ -52,6 +52,8 @@ bool CTemplateTree::DeleteSelected() {
     // template still holds every item as the item data say.
     DeleteItem(selected);
     RenumberChildren(parent);
+    // A parent left without children has nothing to show open.
+    if (parent && !ItemHasChildren(parent)) Expand(parent, false);
 
     const TemplateItem* item = m_tmpl.ItemAt(address);
     bool rebuild = item != nullptr && item->ChildListIndex() != 0;
@@ -108,7 +110,9 @@ std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(TreeIte
 void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore) {
     // What deleting all items and rebuilding would give, without reading the
     // template again: the remaining items keep their rows, their data move to
-    // the lists' new indices, everything is collapsed, the first item selected.
+    // the lists' new indices. What was open stays open, the selection (the item
+    // that the deletion chose) and the scroll position stay: the user's place in
+    // the tree is not lost.
     std::sort(removed.begin(), removed.end());
     std::vector<std::uint16_t> newList(listsBefore);
     std::size_t below = 0;
@@ -116,17 +120,19 @@ void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::si
         while (below < removed.size() && removed[below] < l) ++below;
         newList[l] = static_cast<std::uint16_t>(l - below);
     }
-    // Nothing is selected while addresses move, as in an emptied tree.
-    SelectItem({});
-    collapseAll();
+    // The selection stays on its node; the remap reports no change, and the item
+    // it shows is the same one, at its new address. The view keeps its open items
+    // and its scroll position through the layout change by itself.
     m_model->RemapLists(newList);
-    SelectItem(GetRootItem());
 }
 
 void CTemplateTree::RebuildFromScratch() {
+    // Taken after the deleted item left the tree, so the rows are those that
+    // the rebuild gives, as far as a damaged template lets them be.
+    const RowState state = SaveRowState();
     DeleteAllItems();
     RebuildTree();
-    SelectItem(GetRootItem());
+    RestoreRowState(state);
 }
 
 void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,

@@ -145,6 +145,12 @@ bool TreeNodes::IsAncestor(NodeId ancestor, NodeId node) const {
     return ancestor == kRoot;
 }
 
+TreeNodes::NodeId TreeNodes::FindData(ItemAddress data) const {
+    for (std::size_t i = 1; i < m_nodes.size(); ++i)
+        if ((m_nodes[i].flags & kLive) != 0 && m_nodes[i].data == data) return static_cast<NodeId>(i);
+    return kRoot;
+}
+
 void TreeNodes::RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl) {
     // One sequential pass over the node array; only nodes changed by hand since
     // the last build read their template item.

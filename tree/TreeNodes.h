@@ -66,6 +66,8 @@ public:
     void Clear();
 
     bool IsAncestor(NodeId ancestor, NodeId node) const;
+    // The item whose data is `data`, by one pass over the node array; kRoot when none.
+    NodeId FindData(ItemAddress data) const;
 
     // After lists were removed from `tmpl`: every item's data names the list that
     // its list has become (newList[old index]), pictures set since the last build go

@@ -365,6 +365,43 @@ void BM_Keystroke_DeepChain_vs_TopLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke_DeepChain_vs_TopLevel)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
+// ---- Open all, close all ----
+
+// "Open all" on the million items (62,500 parents, five levels) against
+// QTreeView's own expandAll on a second tree of the same template, each with
+// the layout and the paint that follow; "close all" of ours alongside.
+void BM_ExpandAll_1M_vs_QtExpandAll(benchmark::State& state) {
+    Pane ours(MillionTemplate());
+    Pane qt(MillionTemplate());
+    double oursSeconds = 0, qtSeconds = 0, collapseSeconds = 0;
+    for (auto _ : state) {
+        const double s = Seconds([&] {
+            ours.tree->ExpandAll();
+            QApplication::processEvents();
+        });
+        oursSeconds += s;
+        state.SetIterationTime(s);
+        qtSeconds += Seconds([&] {
+            static_cast<QTreeView&>(*qt.tree).expandAll();
+            QApplication::processEvents();
+        });
+        collapseSeconds += Seconds([&] {
+            ours.tree->CollapseAll();
+            QApplication::processEvents();
+        });
+        qt.tree->collapseAll();
+        QApplication::processEvents();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = 1000 * oursSeconds / n;
+    state.counters["qt_ms"] = 1000 * qtSeconds / n;
+    state.counters["ratio_to_qt"] = oursSeconds / qtSeconds;
+    state.counters["collapse_all_ms"] = 1000 * collapseSeconds / n;
+}
+BENCHMARK(BM_ExpandAll_1M_vs_QtExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- end of open all, close all ----
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -89,7 +89,7 @@ public:
     // Opens the Edit menu as a click on its title does and clicks the entry.
     void ChooseInEditMenu(int id) {
         QMenu* menu = frame->menuBar()->actions().at(1)->menu();
-        ASSERT_EQ(menu->title(), QStringLiteral("&Правка"));
+        ASSERT_EQ(menu->title(), QStringLiteral("П&равка"));
         frame->menuBar()->setActiveAction(menu->menuAction());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frame->CommandAction(id)).center());

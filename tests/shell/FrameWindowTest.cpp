@@ -85,7 +85,7 @@ TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
         {"Панель &инструментов", "Панель &состояния", "-", "Развернуть всё", "Свернуть всё"},
         {"&О программе"},
     };
-    const QString names[] = {"&Файл", "&Правка", "&Создать", "&Вид", "&Помощь"};
+    const QString names[] = {"&Файл", "П&равка", "&Создать", "&Вид", "&Помощь"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(titles[i]->text(), names[i]);
         QMenu* menu = Popup(frame, i);
