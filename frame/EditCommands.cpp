@@ -4,6 +4,7 @@
 // tree is brought in step afterwards.
 #include "frame/MainFrame.h"
 
+#include "frame/FindBar.h"
 #include "props/PropertyBar.h"
 #include "res/resource.h"
 #include "tree/ItemRules.h"
@@ -283,7 +284,9 @@ void CMainFrame::OnMoveItem(MoveDirection direction) {
     m_bModified = 1;
 }
 
-void CMainFrame::OnFind() {}
+void CMainFrame::OnFind() {
+    if (m_findBar) m_findBar->Open();
+}
 
 void CMainFrame::OnExpandAll(bool open) {
     if (!m_pTree) return;

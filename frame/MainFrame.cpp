@@ -4,6 +4,7 @@
 #include "frame/DialogStartFolder.h"
 #include "frame/DisabledEntryPrompts.h"
 #include "frame/DropRouter.h"
+#include "frame/FindBar.h"
 #include "frame/FrameServices.h"
 #include "frame/LatinKey.h"
 #include "frame/LayoutIndependentKeys.h"
@@ -141,7 +142,19 @@ int CMainFrame::OnCreate() {
     CreatePropertyPane();
     layout->addWidget(m_wndPropertyBar);
     if (!CreateTreePane()) return -1;
-    m_dockHost->setCentralWidget(m_wndTree);
+    // The find bar sits above the tree, inside the toolbar's dock area, and
+    // takes no room while it is hidden.
+    auto* treeArea = new QWidget(m_dockHost);
+    treeArea->setObjectName(QStringLiteral("treeArea"));
+    auto* treeLayout = new QVBoxLayout(treeArea);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    m_findBar = new FindBar(m_template, m_pTree, treeArea);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findBar->hide();
+    treeLayout->addWidget(m_findBar);
+    treeLayout->addWidget(m_wndTree, 1);
+    m_dockHost->setCentralWidget(treeArea);
     m_dockHost->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     // The keyboard starts in the tree, so that the arrow keys walk it at once.
     if (m_pTree) m_pTree->setFocus(Qt::OtherFocusReason);

@@ -29,6 +29,7 @@ class CTreeWnd;
 class DialogStartFolder;
 class DisabledEntryPrompts;
 class DropRouter;
+class FindBar;
 class FrameServices;
 class QMenu;
 class SessionAnswer;
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
     TemplateHistory m_history;
+    FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
     // The information strings as the history last saw them.
     ByteString m_infoSeen[3];
 };

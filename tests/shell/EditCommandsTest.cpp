@@ -4,6 +4,8 @@
 #include "tests/support/FrameView.h"
 #include "tests/support/ShellFixture.h"
 
+#include "frame/FindBar.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
@@ -274,6 +276,24 @@ TEST_F(EditCommands, DeleteCopyAndPasteKeysActOnlyWhileTheTreeHasTheKeyboard) {
     EXPECT_EQ(TreeRows(Tree()).size(), 7);
     Key(Qt::Key_Delete);
     EXPECT_EQ(TreeRows(Tree()).size(), 6);
+}
+
+TEST_F(EditCommands, CtrlFOpensTheFindBarAboveTheTreeThatSelectsWhatItFinds) {
+    auto* bar = frame->findChild<FindBar*>(QStringLiteral("findBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    Select(QStringLiteral("A"));
+    Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    QApplication::processEvents();
+    EXPECT_LE(bar->mapTo(frame, QPoint(0, bar->height())).y(), frame->m_wndTree->mapTo(frame, QPoint(0, 0)).y());
+    EXPECT_EQ(QApplication::focusWidget(), bar->NeedleField());
+    QTest::keyClicks(bar->NeedleField(), QStringLiteral("b1A"));
+    QTest::keyClick(bar->NeedleField(), Qt::Key_Return);
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("B1a"));
+    QTest::keyClick(bar->NeedleField(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(frame->History().CanUndo()) << "finding changes nothing";
 }
 
 TEST_F(EditCommands, NewAndOpenClearTheHistory) {
