@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 
 namespace {
@@ -24,6 +25,8 @@ std::optional<Qt::Key> RussianKeyboard(const QKeyEvent& event) {
         {0x421, Qt::Key_C},  // С
         {0x41C, Qt::Key_V},  // М
         {0x42F, Qt::Key_Z},  // Я
+        {0x41D, Qt::Key_Y},  // Н
+        {0x427, Qt::Key_X},  // Ч
     };
     const auto it = keys.find(event.key());
     return it == keys.end() ? std::nullopt : std::optional<Qt::Key>(*it);
@@ -36,6 +39,8 @@ constexpr auto kEf = static_cast<Qt::Key>(0x424);
 constexpr auto kEs = static_cast<Qt::Key>(0x421);
 constexpr auto kEm = static_cast<Qt::Key>(0x41C);
 constexpr auto kYa = static_cast<Qt::Key>(0x42F);
+constexpr auto kEn = static_cast<Qt::Key>(0x41D);
+constexpr auto kChe = static_cast<Qt::Key>(0x427);
 constexpr auto kSha = static_cast<Qt::Key>(0x428);  // I: no accelerator there
 
 class LayoutKeys : public ShellTest {
@@ -111,6 +116,25 @@ TEST_F(LayoutKeys, TheEditsSelectCopyPasteAndUndoByTheirKeys) {
     EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("Новый разделНовый раздел"));
     Press(kYa, Qt::ControlModifier);  // undo
     EXPECT_EQ(name->text(), QStringLiteral("Новый раздел"));
+}
+
+TEST_F(LayoutKeys, TheEditMenuAndTheTreeKeysWorkByTheirKeys) {
+    frame->m_pTree->setFocus();
+    const QStringList one = TreeRows(*frame->m_pTree);
+    QTest::keyClick(frame->m_pTree, Qt::Key_F2);
+    const QStringList two = TreeRows(*frame->m_pTree);
+    ASSERT_EQ(two.size(), 2);
+    Press(kYa, Qt::ControlModifier);  // undo
+    EXPECT_EQ(TreeRows(*frame->m_pTree), one);
+    Press(kEn, Qt::ControlModifier);  // redo
+    EXPECT_EQ(TreeRows(*frame->m_pTree), two);
+    Press(kEs, Qt::ControlModifier);  // copy the subtree, in the tree
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(frame->m_clipFormat));
+    Press(kEm, Qt::ControlModifier);  // paste it
+    EXPECT_EQ(TreeRows(*frame->m_pTree).size(), 3);
+    Press(kChe, Qt::ControlModifier);  // cut
+    EXPECT_EQ(TreeRows(*frame->m_pTree).size(), 2);
+    EXPECT_EQ(frame->History().NextUndo(), EditKind::Cut);
 }
 
 }  // namespace
