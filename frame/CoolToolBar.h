@@ -2,14 +2,22 @@
 // buttons that ask for one, movable to every edge and floatable, and
 // rearranged by the user in the customization dialog that a double-click on
 // the bar opens. The arrangement lives only as long as the bar.
+//
+// Floating, the bar is a tool window with a caption (CFloatingToolBar) that
+// can be resized and wraps its buttons onto rows: a QToolBar floats without
+// either. Dragging the bar off its edge floats it there; the floating window's
+// grip docks it again.
 #pragma once
 
 #include <QHash>
 #include <QSize>
+#include <QMainWindow>
 #include <QToolBar>
 
+#include <optional>
 #include <vector>
 
+class CFloatingToolBar;
 class QAction;
 class QMenu;
 class QToolButton;
@@ -36,11 +44,32 @@ public:
     void SetImageSize(QSize imageSize);
     QSize ButtonSize() const { return m_imageSize + QSize(8, 6); }
 
-    // The button that shows `commandId`, null when it is not on the bar.
+    // The button that shows `commandId` where the bar is now (docked or
+    // floating), null when it is not on the bar.
     QToolButton* Button(int commandId) const;
+    // Gives a button of the bar its size and, for a drop-down command, its arrow.
+    void StyleButton(QToolButton* button, int commandId) const;
+
+    // Floating: the window that holds the buttons, its top-left corner at `topLeft`.
+    void Float(QPoint topLeft);
+    // Docked at `area` of the window it belongs to.
+    void Dock(Qt::ToolBarArea area);
+    bool IsFloatingWindow() const;
+    CFloatingToolBar* FloatingWindow() const { return m_floating; }
+    // The edge of the client area that a bar let go at `globalPos` docks at.
+    std::optional<Qt::ToolBarArea> DockAreaAt(QPoint globalPos) const;
+
+    // Shown or hidden as the View menu asks, docked or floating.
+    bool IsBarShown() const;
+    void ShowBar(bool show);
 
     // Opens the customization dialog (modal).
     void Customize();
+
+signals:
+    // The bar was shown or hidden other than through ShowBar (its floating
+    // window was closed).
+    void BarShownChanged(bool shown);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -48,6 +77,8 @@ protected:
 
 private:
     void StyleButtons();
+    QMainWindow* Host() const;
+    void OnGripReleased(QPoint globalPos);
 
     std::vector<int> m_customizable;
     QHash<int, QAction*> m_actions;
@@ -55,4 +86,7 @@ private:
     std::vector<int> m_default;
     QHash<int, QMenu*> m_dropDowns;
     QSize m_imageSize{26, 22};
+    CFloatingToolBar* m_floating = nullptr;
+    bool m_floatingShown = false;  // floating now (in its own window)
+    Qt::ToolBarArea m_dockedArea = Qt::TopToolBarArea;
 };

@@ -124,7 +124,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
     m_bModified = 0;
     ResetHistory();
     // A note of an earlier failure must not stand beside a file that was read.
-    ShowStatusNote(report.Repaired() ? filenotes::Repaired(path) : QString());
+    ShowStatusNote(report.Repaired() ? filenotes::Repaired(path, report.repairs) : QString());
     return true;
 }
 

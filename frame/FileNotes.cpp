@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace filenotes {
 
@@ -74,8 +75,40 @@ QString WriteFailed(const QString& path, const QString& reason) {
     return QStringLiteral("Не удалось сохранить файл %1: %2").arg(Shown(path), reason);
 }
 
-QString Repaired(const QString& path) {
-    return QStringLiteral("Файл %1 был повреждён и восстановлен").arg(Shown(path));
+QString RepairsDone(const std::vector<LinkRepair>& repairs) {
+    using Kind = LinkRepair::Kind;
+    bool linksFixed = false;
+    bool reordered = false;
+    std::size_t listsRemoved = 0;
+    std::size_t itemsRemoved = 0;
+    for (const LinkRepair& r : repairs) {
+        switch (r.kind) {
+        case Kind::HighBitsNormalised:
+        case Kind::TopLevelLink:
+        case Kind::MissingList:
+        case Kind::Cycle:
+        case Kind::SharedList: linksFixed = true; break;
+        case Kind::UnreachedList:
+            ++listsRemoved;
+            itemsRemoved += r.itemCount;
+            break;
+        case Kind::Renumbered: reordered = true; break;
+        }
+    }
+    QStringList done;
+    if (linksFixed) done << QStringLiteral("повреждённые связи списков исправлены");
+    if (listsRemoved)
+        done << QStringLiteral("удалены недостижимые списки: %1 (элементов: %2)")
+                    .arg(static_cast<qulonglong>(listsRemoved))
+                    .arg(static_cast<qulonglong>(itemsRemoved));
+    if (reordered) done << QStringLiteral("списки расставлены в порядке дерева");
+    return done.join(QStringLiteral("; "));
+}
+
+QString Repaired(const QString& path, const std::vector<LinkRepair>& repairs) {
+    const QString done = RepairsDone(repairs);
+    const QString note = QStringLiteral("Файл %1 был повреждён и восстановлен").arg(Shown(path));
+    return done.isEmpty() ? note : note + QStringLiteral(": ") + done;
 }
 
 }  // namespace filenotes

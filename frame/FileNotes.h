@@ -4,8 +4,11 @@
 #pragma once
 
 #include "model/FileError.h"
+#include "model/LinkRepair.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace filenotes {
 
@@ -16,6 +19,9 @@ QString WriteFailureReason(const QString& path, const FileError& error);
 
 QString ReadFailed(const QString& path, const QString& reason);
 QString WriteFailed(const QString& path, const QString& reason);
-QString Repaired(const QString& path);
+// What opening a damaged file changed, e.g. "повреждённые связи списков
+// исправлены; удалены недостижимые списки: 1 (элементов: 3)".
+QString RepairsDone(const std::vector<LinkRepair>& repairs);
+QString Repaired(const QString& path, const std::vector<LinkRepair>& repairs);
 
 }  // namespace filenotes

@@ -186,6 +186,9 @@ bool CMainFrame::CreateToolBar() {
     m_wndToolBar->SetArrangement(m_wndToolBar->DefaultArrangement());
     m_wndToolBar->SetDropDown(ID_FILE_OPEN, m_dropDownMenu);
     m_wndToolBar->SetImageSize(QSize(26, 22));
+    // Closing the floating bar's window hides the bar.
+    connect(m_wndToolBar, &CCoolToolBar::BarShownChanged, this,
+            [this](bool shown) { m_actions[ID_VIEW_TOOLBAR]->setChecked(shown); });
     return true;
 }
 
@@ -252,12 +255,18 @@ void CMainFrame::OnCommand(int id) {
 }
 
 void CMainFrame::OnViewBar(int id) {
-    QWidget* bar = id == ID_VIEW_TOOLBAR ? static_cast<QWidget*>(m_wndToolBar) : m_wndStatusBar;
-    if (!bar) return;
     // The bar decides; its entry follows. A click on the entry has already
     // toggled the check mark, OnCommand has not.
-    const bool show = bar->isHidden();
-    bar->setVisible(show);
+    bool show = false;
+    if (id == ID_VIEW_TOOLBAR) {
+        if (!m_wndToolBar) return;
+        show = !m_wndToolBar->IsBarShown();
+        m_wndToolBar->ShowBar(show);
+    } else {
+        if (!m_wndStatusBar) return;
+        show = m_wndStatusBar->isHidden();
+        m_wndStatusBar->setVisible(show);
+    }
     m_actions[id]->setChecked(show);
 }
 

@@ -48,6 +48,9 @@ void CStatusBar::ShowPrompt(const QString& prompt) {
 
 void CStatusBar::SetNote(const QString& note) {
     m_note = note;
+    // A new note shows at once, also while the pointer still rests on the
+    // button that gave the command; the next prompt covers it again.
+    if (!note.isEmpty()) m_prompt.clear();
     ShowMessage();
 }
 

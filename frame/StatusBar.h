@@ -1,9 +1,9 @@
 // The status bar: the message pane, then the CAP, NUM and SCRL indicators.
-// The message pane is one label that shows, in this order of precedence, the
-// prompt of the menu entry or button under the pointer, the note that a
-// command left (a failed read, a refused character), or the idle text "Готово".
-// A note stands in for the idle text until it is replaced or cleared, so it
-// comes back when a prompt ends. The indicators follow the real lock keys,
+// The message pane is one label that shows the prompt of the menu entry or
+// button under the pointer, else the note that a command left (a failed read,
+// a refused character), else the idle text "Готово". A note shows at once when
+// it comes and stands in for the idle text until it is replaced or cleared, so
+// it comes back when a prompt ends. The indicators follow the real lock keys,
 // read again at every key press and release and whenever one of the
 // application's windows takes the keyboard.
 #pragma once

@@ -28,6 +28,8 @@ inline constexpr QStringView kFileFilter = u"Файлы шаблонов (*.tlv)
 inline constexpr QStringView kDefaultExtension = u"tlv";
 inline constexpr QStringView kInitialFileName = u"Talver1.tlv";
 inline constexpr QStringView kClipboardFormat = u"VelmoraTree";
+// The caption of the floating toolbar: the View menu's name for it.
+inline constexpr QStringView kToolbarCaption = u"Панель инструментов";
 }  // namespace text
 
 // Where the settings profile lives.

@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the editor's window as it starts, on a virtual X
-# screen of its own (no window manager, so no title bar), with a throw-away
-# settings profile. Needs xvfb, xdotool, x11-apps (xwd) and netpbm.
-# Usage: scripts/screenshot.sh [path/to/talver] [out.png]
+# Takes the README's pictures on a virtual X screen of its own (no window
+# manager, so no title bars), with a throw-away settings profile and home folder:
+#   docs/screenshot.png   the editor's window as it starts;
+#   docs/save-dialog.png  the save dialog that Ctrl+S opens, in Russian.
+# Needs xvfb, xdotool, x11-apps (xwd) and netpbm.
+# Usage: scripts/screenshot.sh [path/to/talver] [folder for the pictures]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/bin/talver}")
-out=$(realpath -m "${2:-docs/screenshot.png}")
-mkdir -p "$(dirname "$out")"
+out=$(realpath -m "${2:-docs}")
+mkdir -p "$out"
 
-profile=$(mktemp -d)
-trap 'rm -rf "$profile"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/profile" "$scratch/home/Документы"
 
-xvfb-run -a -s "-screen 0 800x600x24" env XDG_CONFIG_HOME="$profile" bash -c '
+xvfb-run -a -s "-screen 0 800x600x24" \
+  env XDG_CONFIG_HOME="$scratch/profile" HOME="$scratch/home" QT_QPA_PLATFORM=xcb bash -c '
   set -euo pipefail
-  "$1" & pid=$!
-  # The window exists once its title does; give it a moment to paint.
-  window=$(xdotool search --sync --onlyvisible --name "Тальвер" | head -n 1)
+  bin=$1 out=$2
+  grab() { xwd -silent -id "$1" | xwdtopnm 2> /dev/null | pnmtopng > "$2"; }
+  # Waits (at most 20 s) for a shown window of the editor other than $1 ("" for
+  # any). By process, not by name: without the Russian system locale installed,
+  # WM_NAME holds the title mis-encoded.
+  window_other_than() {
+    for _ in $(seq 200); do
+      for w in $(xdotool search --onlyvisible --pid "$pid" 2> /dev/null); do
+        [ "$w" != "$1" ] && { echo "$w"; return 0; }
+      done
+      sleep 0.1
+    done
+    return 1
+  }
+  # Dates and sizes as a Russian desktop shows them.
+  LANG=ru_RU.UTF-8 "$bin" & pid=$!
+  # Give the window a moment to paint.
+  window=$(window_other_than "")
   sleep 1
-  xwd -silent -id "$window" | xwdtopnm 2> /dev/null | pnmtopng > "$2"
+  grab "$window" "$out/screenshot.png"
+
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+s
+  dialog=$(window_other_than "$window")
+  sleep 1
+  grab "$dialog" "$out/save-dialog.png"
   kill "$pid"
   wait "$pid" 2> /dev/null || true
 ' screenshot "$bin" "$out"
-echo "Wrote $out"
+echo "Wrote $out/screenshot.png and $out/save-dialog.png"

@@ -116,6 +116,47 @@ bool EditorSession::WaitForPopup() const {
     });
 }
 
+QString EditorSession::WindowNamed(const QString& name) const {
+    for (const QString& window : Windows())
+        if (Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) == name) return window;
+    return {};
+}
+
+QString EditorSession::WaitForWindowNamed(const QString& name) const {
+    QString found;
+    WaitUntil([&] {
+        found = WindowNamed(name);
+        return !found.isEmpty();
+    });
+    return found;
+}
+
+QRect EditorSession::Geometry(const QString& window) const {
+    const QString info = Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.isEmpty() ? m_main : window});
+    const auto value = [&](const QString& label) {
+        const qsizetype at = info.indexOf(label);
+        return at < 0 ? 0 : info.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    };
+    return QRect(value(QStringLiteral("Absolute upper-left X:")), value(QStringLiteral("Absolute upper-left Y:")),
+                 value(QStringLiteral("Width:")), value(QStringLiteral("Height:")));
+}
+
+bool EditorSession::Drag(QPoint from, QPoint to) const {
+    const auto moveTo = [](QPoint p) {
+        return Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+    if (!moveTo(from) || !Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")})) return false;
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps; ++step)
+        if (!moveTo(from + (to - from) * step / kSteps)) return false;
+    return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+bool EditorSession::Resize(const QString& window, QSize size) const {
+    return Xdotool({QStringLiteral("windowsize"), window, QString::number(size.width()),
+                    QString::number(size.height())});
+}
+
 bool EditorSession::Focus(const QString& window) const {
     return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.isEmpty() ? m_main : window});
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,6 +43,17 @@ public:
     bool WaitForNoDialog() const;
     // Waits for a popup (a menu) of the editor; false when none came.
     bool WaitForPopup() const;
+
+    // A shown window of the editor with exactly this name, now; "" when there is none.
+    QString WindowNamed(const QString& name) const;
+    // The same, waiting for it; "" when none came.
+    QString WaitForWindowNamed(const QString& name) const;
+    // Where `window` (the main window when empty) lies on the screen.
+    QRect Geometry(const QString& window = {}) const;
+    // Presses the left button at `from`, moves in steps to `to` and lets go there.
+    bool Drag(QPoint from, QPoint to) const;
+    // Resizes `window` as a window manager would for the user.
+    bool Resize(const QString& window, QSize size) const;
 
     // Gives `window` (the main window when empty) the X input focus.
     bool Focus(const QString& window = {}) const;

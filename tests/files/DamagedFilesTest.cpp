@@ -86,25 +86,29 @@ TEST_F(FileCommands, FilesCutShortOrNotTemplatesAtAllSayWhyAndChangeNothing) {
 }
 
 TEST_F(FileCommands, FilesWithBrokenLinksOpenRepairedWithANote) {
+    const QString links = QStringLiteral("повреждённые связи списков исправлены");
     struct Case {
         const char* name;
         Template t;
+        QString repaired;  // what the note says was done
     };
     const Case cases[] = {
-        {"a list that names itself", WithLists({{Named("A", 1)}, {Named("B", 1)}})},
-        {"two lists naming each other", WithLists({{Named("A", 1)}, {Named("B", 2)}, {Named("C", 1)}})},
-        {"one list named twice", WithLists({{Named("A", 1), Named("B", 1)}, {Named("C")}})},
-        {"a list that does not exist", WithLists({{Named("A", 99), Named("B")}})},
-        {"a negative link", WithLists({{Named("A", -1)}})},
-        {"a link back to a list before its own", WithLists({{Named("A", 2)}, {Named("X")}, {Named("B", 1)}})},
-        {"a list nobody names", WithLists({{Named("A")}, {Named("B")}})},
+        {"a list that names itself", WithLists({{Named("A", 1)}, {Named("B", 1)}}), links},
+        {"two lists naming each other", WithLists({{Named("A", 1)}, {Named("B", 2)}, {Named("C", 1)}}), links},
+        {"one list named twice", WithLists({{Named("A", 1), Named("B", 1)}, {Named("C")}}), links},
+        {"a list that does not exist", WithLists({{Named("A", 99), Named("B")}}), links},
+        {"a negative link", WithLists({{Named("A", -1)}}), links},
+        {"a link back to a list before its own", WithLists({{Named("A", 2)}, {Named("X")}, {Named("B", 1)}}),
+         QStringLiteral("списки расставлены в порядке дерева")},
+        {"a list nobody names", WithLists({{Named("A")}, {Named("B")}}),
+         QStringLiteral("удалены недостижимые списки: 1 (элементов: 1)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         const QString path = WriteSample(QStringLiteral("links.tlv"), c.t);
         Open(path);
-        EXPECT_EQ(StatusText(*frame), QStringLiteral("Файл %1 был повреждён и восстановлен").arg(path));
+        EXPECT_EQ(StatusText(*frame), QStringLiteral("Файл %1 был повреждён и восстановлен: %2").arg(path, c.repaired));
         EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" links.tlv"));
         EXPECT_EQ(RecentFiles(), QStringList{path});
         EXPECT_EQ(frame->m_bModified, 0);

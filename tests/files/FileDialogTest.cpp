@@ -9,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -230,6 +231,12 @@ TEST_F(RealDialogs, FileDialogsAndTheirQuestionSpeakRussian) {
     seen = Run(Qt::Key_S, Path("report"), QMessageBox::No);
     EXPECT_EQ(seen.question, QStringLiteral("report.tlv уже существует.\nЗаменить его?"));
     EXPECT_EQ(seen.questionButtons, (QStringList{"Да", "Нет"}));
+
+#ifndef Q_OS_WIN
+    // The type column names a folder as such (a text qtbase_ru lacks). On
+    // Windows the system's shell names the types, in the system's language.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Папка"));
+#endif
 
     seen = Run(Qt::Key_O, Path("report"));
     EXPECT_EQ(seen.title, QStringLiteral("Открыть"));

@@ -131,12 +131,45 @@ TEST(FailureReasons, EveryErrorCodeHasARussianWording) {
         error.code = static_cast<FileErrc>(code);
         error.path = "/x.tlv";
         error.sysError = 5;
-        for (const QString& reason : {filenotes::ReadFailureReason(error), filenotes::WriteFailureReason(path, error)}) {
+        // The folder named in a reason is the system's spelling of it ("Z:\папка" on
+        // Windows): only the words around it must be Russian.
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        for (QString reason : {filenotes::ReadFailureReason(error), filenotes::WriteFailureReason(path, error)}) {
             EXPECT_FALSE(reason.isEmpty());
+            reason.replace(folder, QStringLiteral("папка"));
             EXPECT_TRUE(reason.contains(QRegularExpression(QStringLiteral("^[а-яё]")))) << reason.toStdString();
             EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << reason.toStdString();
         }
     }
+}
+
+// Every repair the model can make is named in Russian, and a file with several
+// kinds of damage names each once.
+TEST(FailureReasons, EveryRepairKindHasARussianWording) {
+    using Kind = LinkRepair::Kind;
+    for (int kind = static_cast<int>(Kind::HighBitsNormalised); kind <= static_cast<int>(Kind::Renumbered); ++kind) {
+        SCOPED_TRACE(kind);
+        LinkRepair repair;
+        repair.kind = static_cast<Kind>(kind);
+        repair.itemCount = 3;
+        const QString done = filenotes::RepairsDone({repair});
+        EXPECT_TRUE(done.contains(QRegularExpression(QStringLiteral("^[а-яё]")))) << done.toStdString();
+        EXPECT_FALSE(done.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << done.toStdString();
+    }
+    LinkRepair cycle, cut, orphan, other, reordered;
+    cycle.kind = Kind::Cycle;
+    cut.kind = Kind::MissingList;
+    orphan.kind = Kind::UnreachedList;
+    orphan.itemCount = 4;
+    other.kind = Kind::UnreachedList;
+    other.itemCount = 2;
+    reordered.kind = Kind::Renumbered;
+    EXPECT_EQ(filenotes::RepairsDone({cycle, orphan, cut, other, reordered}),
+              QStringLiteral("повреждённые связи списков исправлены; удалены недостижимые списки: 2 (элементов: 6); "
+                             "списки расставлены в порядке дерева"));
+    EXPECT_EQ(filenotes::Repaired(QStringLiteral("/папка/x.tlv"), {cut}),
+              QStringLiteral("Файл %1 был повреждён и восстановлен: повреждённые связи списков исправлены")
+                  .arg(QDir::toNativeSeparators(QStringLiteral("/папка/x.tlv"))));
 }
 
 TEST(FailureReasons, AFullDiskIsSaidAsSuch) {

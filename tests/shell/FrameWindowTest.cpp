@@ -310,8 +310,14 @@ TEST_F(ShellTest, OneLabelDrawsPromptsNotesAndTheIdleText) {
         shown << pane->text();
     }
     EXPECT_EQ(shown, (QStringList{"Создать новый шаблон", "Сохранить новый шаблон", "Создать раздел", "О программе"}));
+    // A note shows at once, also with the pointer still on the button that gave the command.
     frame->ShowStatusNote(QStringLiteral("Заметка"));
-    EXPECT_EQ(pane->text(), QStringLiteral("О программе")) << "the prompt stays on top while the pointer rests";
+    EXPECT_EQ(pane->text(), QStringLiteral("Заметка"));
+    QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
+    EXPECT_EQ(pane->text(), QStringLiteral("Заметка"));
+    QToolButton* save = frame->m_wndToolBar->Button(ID_FILE_SAVE);
+    QTest::mouseMove(save, save->rect().center());
+    EXPECT_EQ(pane->text(), QStringLiteral("Сохранить новый шаблон"));
     QTest::mouseMove(frame->m_wndTree, frame->m_wndTree->rect().center());
     EXPECT_EQ(pane->text(), QStringLiteral("Заметка"));
     frame->ShowStatusNote(QString());

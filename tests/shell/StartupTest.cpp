@@ -10,6 +10,7 @@
 #include "res/DialogUnits.h"
 #include "res/resource.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -211,6 +212,9 @@ TEST_F(ShellTest, FileOnTheCommandLineIsOpenedAtStartUp) {
 
 TEST_F(ShellTest, ALoneDashStartsWithTheInitialTemplateAndNoNote) {
     Stop();
+    // The pointer away from where the toolbar will be: a window that opens under
+    // a resting pointer shows the prompt of the button there.
+    QCursor::setPos(0, 0);
     Start({QStringLiteral("-")});
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
