@@ -232,9 +232,6 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
         {ID_DELETE_ITEM, ID_DELETE_ITEM, [](CMainFrame& f, int) { f.OnDeleteItem(); }},
         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, [](CMainFrame& f, int id) { f.OnViewBar(id); }},
         {ID_APP_ABOUT, ID_APP_ABOUT, [](CMainFrame& f, int id) { emit f.AppCommand(id); }},
-    };
-    return kRoutes;
-}
         {ID_EDIT_UNDO, ID_EDIT_UNDO, [](CMainFrame& f, int) { f.OnEditUndo(); }},
         {ID_EDIT_REDO, ID_EDIT_REDO, [](CMainFrame& f, int) { f.OnEditRedo(); }},
         {ID_EDIT_CUT_SECTION, ID_EDIT_CUT_SECTION, [](CMainFrame& f, int) { f.OnCutSection(); }},
@@ -243,6 +240,9 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
         {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& f, int) { f.OnFind(); }},
         {ID_VIEW_EXPAND_ALL, ID_VIEW_EXPAND_ALL, [](CMainFrame& f, int) { f.OnExpandAll(true); }},
         {ID_VIEW_COLLAPSE_ALL, ID_VIEW_COLLAPSE_ALL, [](CMainFrame& f, int) { f.OnExpandAll(false); }},
+    };
+    return kRoutes;
+}
 
 void CMainFrame::OnCommand(int id) {
     const auto table = CommandTable();
@@ -371,6 +371,8 @@ void CMainFrame::OnDeleteItem() {
 void CMainFrame::RegisterTree(CTemplateTree* tree) { m_pTree = tree; }
 
 void CMainFrame::OnItemSelected(const TemplateItem& item) {
+    // Typing on another item starts a step of its own.
+    m_history.BreakMerge();
     if (!m_wndPropertyBar) return;
     if (item.kind != m_formKind) {
         // The new form's information fields report their filling as edits.
@@ -380,8 +382,6 @@ void CMainFrame::OnItemSelected(const TemplateItem& item) {
         m_formKind = item.kind;
         m_bModified = modified;
     }
-    // Typing on another item starts a step of its own.
-    m_history.BreakMerge();
     m_wndPropertyBar->ShowItem(item);
 }
 
