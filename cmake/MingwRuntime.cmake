@@ -17,4 +17,5 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   file(COPY "${dll_path}" DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   list(APPEND talver_mingw_runtime_dlls "${dll_path}")
 endforeach()
-install(FILES ${talver_mingw_runtime_dlls} DESTINATION bin)
+# Beside the programs in the Windows package (packaging/windows/WindowsPackage.cmake).
+install(FILES ${talver_mingw_runtime_dlls} DESTINATION .)

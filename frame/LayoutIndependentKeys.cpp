@@ -1,9 +1,7 @@
 #include "frame/LayoutIndependentKeys.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,19 +34,16 @@ bool LayoutIndependentKeys::NeedsLatinKey(const QKeyEvent& event) {
 }
 
 bool LayoutIndependentKeys::Redeliver(const QKeyEvent& event, Qt::Key latin) {
-    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
-    const QKeySequence sequence(QKeyCombination(mods, latin));
-    for (QAction* action : m_window->actions()) {
-        if (!action->isEnabled() || !action->shortcuts().contains(sequence)) continue;
-        action->trigger();
-        return true;
-    }
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != m_window) return false;
+    QWidget* receiver = focus && focus->window() == m_window ? focus : m_window.data();
+    // A press that the program sends itself goes through Qt's shortcut matching
+    // first (QApplication does that for every press not from the window
+    // system), with Qt's own rules of context: the focus widget's shortcuts,
+    // its parents', the window's. Only a press that runs none reaches the widget.
     QKeyEvent translated(QEvent::KeyPress, latin, event.modifiers(), event.nativeScanCode(),
                          event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
                          event.count());
-    QCoreApplication::sendEvent(focus, &translated);
+    QCoreApplication::sendEvent(receiver, &translated);
     return true;
 }
 

@@ -6,8 +6,9 @@
 // Latin group besides (ru,us) Qt finds the Latin key itself; with a Russian
 // layout alone Ctrl+"т" matches nothing and reaches the window as a plain key
 // press. Such a press is taken here and given again as the Latin key of the
-// same physical key: to the window's action with that shortcut, else to the
-// widget that has the keyboard. Mnemonics (Alt+Ф) are the layout's own
+// same physical key, to the widget that has the keyboard: Qt's shortcut
+// matching sees it first (the focus widget's shortcuts, its parents', the
+// window's), and a press that runs none is the widget's. Mnemonics (Alt+Ф) are the layout's own
 // characters and are left alone.
 #pragma once
 

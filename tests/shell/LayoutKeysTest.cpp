@@ -99,6 +99,25 @@ TEST_F(LayoutKeys, KeysWithoutAcceleratorsOrWithAltRunNothing) {
     EXPECT_TRUE(services.proposedSaveNames.isEmpty());
 }
 
+TEST_F(LayoutKeys, AShortcutOfTheWidgetWithTheKeyboardRunsOnlyThere) {
+    constexpr auto kEl = static_cast<Qt::Key>(0x41B);  // Л lies on K
+    const LayoutIndependentKeys onK(frame, [](const QKeyEvent& event) {
+        return event.key() == kEl ? std::optional<Qt::Key>(Qt::Key_K) : std::nullopt;
+    });
+    QAction treeOnly(frame->m_pTree);
+    treeOnly.setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    treeOnly.setShortcutContext(Qt::WidgetShortcut);
+    frame->m_pTree->addAction(&treeOnly);
+    QSignalSpy triggered(&treeOnly, &QAction::triggered);
+
+    frame->m_pTree->setFocus();
+    Press(kEl, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    frame->m_wndPropertyBar->Control(IDC_ITEM_NAME)->setFocus();
+    Press(kEl, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1) << "not while a field has the keyboard";
+}
+
 TEST_F(LayoutKeys, TheEditsSelectCopyPasteAndUndoByTheirKeys) {
     auto* name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
     ASSERT_NE(name, nullptr);
