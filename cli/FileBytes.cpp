@@ -7,10 +7,6 @@
 #include <cstring>
 #include <new>
 
-#ifdef _WIN32
-#include <filesystem>
-#endif
-
 namespace {
 
 constexpr std::size_t kPieceSize = 1 << 16;
@@ -45,7 +41,7 @@ bool ReadStandardInput(FileContent& content, std::string& error) {
 
 std::FILE* OpenForReading(const std::string& path) {
 #ifdef _WIN32
-    return ::_wfopen(std::filesystem::u8path(path).wstring().c_str(), L"rb");
+    return ::_wfopen(WindowsFilePath(path).c_str(), L"rb");
 #else
     return std::fopen(path.c_str(), "rb");
 #endif

@@ -1,7 +1,8 @@
 #include "FileIdentity.h"
 
 #ifdef _WIN32
-#include <filesystem>
+#include "model/SafeFileWrite.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
 #ifdef _WIN32
     // Opening with no access rights reads the attributes without disturbing a
     // pipe or a device; backup semantics are what lets a folder be opened.
-    const HANDLE handle = ::CreateFileW(std::filesystem::u8path(path).wstring().c_str(), 0,
+    const HANDLE handle = ::CreateFileW(WindowsFilePath(path).c_str(), 0,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;

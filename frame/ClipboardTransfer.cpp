@@ -9,13 +9,7 @@
 
 namespace clipboard {
 
-QString MimeType(const QString& formatName) {
-#ifdef Q_OS_WIN
-    return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(formatName);
-#else
-    return formatName;
-#endif
-}
+QString MimeType(const QString& formatName) { return formatName; }
 
 std::unique_ptr<QMimeData> SubtreeMimeData(const Template& tmpl, ItemAddress address, const QString& mimeType,
                                            std::size_t minimumBytes) {

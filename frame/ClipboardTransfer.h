@@ -16,10 +16,12 @@ class QString;
 
 namespace clipboard {
 
-// The name under which Qt hands the format to the window system. X11 takes any
-// string as a selection target; Windows needs Qt's native-format prefix, so that
-// the registered clipboard format carries the bare name and every program that
-// registers that name reads the same data.
+// The name under which Qt hands the format to the window system: the bare name
+// everywhere. X11 takes any string as a selection target; on Windows Qt registers
+// a clipboard format of exactly that name, so every program that registers the
+// name reads the same data. (Qt's "application/x-qt-windows-mime;value=" wrapper
+// is understood only when reading: a copy under it would register the whole
+// wrapped string, which no other program asks for.)
 QString MimeType(const QString& formatName);
 
 // Clipboard data holding exactly one format: the block of the subtree at

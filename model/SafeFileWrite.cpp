@@ -548,7 +548,7 @@ private:
     HANDLE m_h;
 };
 
-// Opens `path` without any access right, just to ask what it is.
+// Opens `path` (a WindowsFilePath) without any access right, just to ask what it is.
 HANDLE OpenToInspect(const std::wstring& path) {
     return ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -567,7 +567,7 @@ FileErrc KindRefusal(const std::wstring& path) {
 class InputFile {
 public:
     bool Open(const std::string& path, FileError* error) {
-        const std::wstring wide = std::filesystem::u8path(path).wstring();
+        const std::wstring wide = WindowsFilePath(path);
         if (const FileErrc refusal = KindRefusal(wide); refusal != FileErrc::None) {
             SetError(error, path, refusal);
             return false;
@@ -604,15 +604,61 @@ private:
     int m_error = 0;
 };
 
+// A new, empty file "tlvXXXX.tmp" in `directory` (a WindowsFilePath ending in
+// "\\"), opened for writing; `name` receives its path. GetTempFileNameW would
+// pick such a name too, but it writes into a buffer of MAX_PATH characters and
+// so fails (or worse) in a folder with a longer path.
+HANDLE CreateTemporaryFile(const std::wstring& directory, std::wstring& name) {
+    static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+    std::random_device random;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 64 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        const unsigned number = random() & 0xFFFFu;
+        name = directory + L"tlv";
+        for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(number >> shift) & 0xFu];
+        name += L".tmp";
+        file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Taken names (a file, or a folder: access denied) make the next attempt.
+        const DWORD code = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+        if (file == INVALID_HANDLE_VALUE && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS &&
+            code != ERROR_ACCESS_DENIED)
+            break;
+        if (file == INVALID_HANDLE_VALUE) ::SetLastError(code);
+    }
+    return file;
+}
+
+// `wide` as a full path, in the long form where it is that long.
+std::wstring LongPathForm(const std::wstring& wide) {
+    if (wide.empty() || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+    // The full path resolves "/", "." and ".."; the "\\?\" prefix, which lifts
+    // the MAX_PATH limit, turns all of that off, so it goes only before a full path.
+    DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return wide;
+    full.resize(size);
+    // Short paths stay as they are: some file systems and tools handle the
+    // prefixed form less well. A folder's path must leave room for an 8.3 name.
+    if (full.size() < MAX_PATH - 12 || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    return L"\\\\?\\" + full;
+}
+
 }  // namespace
+
+std::wstring WindowsFilePath(const std::string& path) {
+    return LongPathForm(std::filesystem::u8path(path).wstring());
+}
 
 bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path target = fs::u8path(path);
+    fs::path target = fs::path(WindowsFilePath(path));
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
+        if (!ec) target = LongPathForm(resolved.wstring());
     }
     const std::wstring wideTarget = target.wstring();
     if (const FileErrc refusal = KindRefusal(wideTarget); refusal != FileErrc::None) {
@@ -625,21 +671,28 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
         SetError(error, path, FileErrc::ReadOnly, ERROR_ACCESS_DENIED);
         return false;
     }
-    fs::path directory = target.parent_path();
-    if (directory.empty()) directory = L".";
-    // "tlvXXXX.tmp": short, so that any name the target may have fits.
-    wchar_t temp[MAX_PATH + 1];
-    if (::GetTempFileNameW(directory.wstring().c_str(), L"tlv", 0, temp) == 0) {
+    // A target that another program holds open without letting it be renamed or
+    // deleted cannot be replaced: refused before anything is written. (Wine's
+    // ReplaceFileW would also leave a file "rfXXXX.tmp" of its own behind.)
+    if (exists) {
+        const Handle probe(::CreateFileW(wideTarget.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (probe.Get() == INVALID_HANDLE_VALUE) {
+            SetWindowsError(error, path, ::GetLastError(), true);
+            return false;
+        }
+    }
+    // The target's folder, with its separator: "tlvXXXX.tmp" goes there, short,
+    // so that any name the target may have fits beside it.
+    const std::size_t separator = wideTarget.find_last_of(L"\\/");
+    const std::wstring directory = separator == std::wstring::npos ? L".\\" : wideTarget.substr(0, separator + 1);
+    std::wstring tempName;
+    HANDLE file = CreateTemporaryFile(directory, tempName);
+    if (file == INVALID_HANDLE_VALUE) {
         SetWindowsError(error, path, ::GetLastError(), true);
         return false;
     }
-    HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
-        ::DeleteFileW(temp);
-        SetWindowsError(error, path, code, true);
-        return false;
-    }
+    const wchar_t* const temp = tempName.c_str();
     DWORD failure = ERROR_SUCCESS;
     const bool produced = produce([&](std::span<const std::uint8_t> piece) {
         std::size_t done = 0;
@@ -680,7 +733,7 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     const auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        const Handle handle(OpenToInspect(std::filesystem::u8path(path).wstring()));
+        const Handle handle(OpenToInspect(WindowsFilePath(path)));
         return handle.Get() != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle.Get(), &info) != 0;
     };
     BY_HANDLE_FILE_INFORMATION first{};

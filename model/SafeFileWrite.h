@@ -43,6 +43,12 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
 // links followed), e.g. an output that is the very input being read.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+#ifdef _WIN32
+// `path` (UTF-8) as the wide-character functions of Windows take it: a full
+// path, and beyond MAX_PATH in the "\\?\" form that lifts that limit.
+std::wstring WindowsFilePath(const std::string& path);
+#endif
+
 // A whole file in memory, not zero-filled before reading.
 struct FileContent {
     std::unique_ptr<std::uint8_t[]> data;

@@ -69,12 +69,9 @@ TEST_F(TransferTest, SubtreeDataHoldOneFormatInTheSmallestWholeKibibyte) {
 }
 
 TEST_F(TransferTest, TheFormatReachesTheWindowSystemUnderItsOwnName) {
-#ifdef Q_OS_WIN
-    EXPECT_EQ(clipboard::MimeType(QStringLiteral("VelmoraTree")),
-              QStringLiteral("application/x-qt-windows-mime;value=\"VelmoraTree\""));
-#else
+    // Also on Windows: Qt registers the clipboard format under the very string it
+    // is given, and other programs register the bare name.
     EXPECT_EQ(clipboard::MimeType(QStringLiteral("VelmoraTree")), QStringLiteral("VelmoraTree"));
-#endif
 }
 
 TEST_F(TransferTest, ExampleTwoGoesInAfterTheSelectedTopLevelSectionAndLaterItemsAreRenumbered) {

@@ -78,7 +78,7 @@ TEST_F(Drops, APathOfAnyLengthOpens) {
     ASSERT_GT(urls[0].toLocalFile().size(), 360);
     ASSERT_TRUE(DropOn(frame->m_pTree->viewport(), urls));
     EXPECT_EQ(frame->windowTitle(), kTitle + QStringLiteral(" длинный.tlv"));
-    EXPECT_EQ(RecentFiles(), QStringList{urls[0].toLocalFile()});
+    EXPECT_EQ(RecentFiles(), QStringList{QDir::toNativeSeparators(urls[0].toLocalFile())});
 }
 
 TEST_F(Drops, AnUnsavedChangeIsAskedAboutFirst) {

@@ -140,7 +140,7 @@ TEST_F(RealDialogs, OpenOffersTemplateFilesAndTakesANameThatDoesNotExist) {
     EXPECT_EQ(seen.proposed, QStringLiteral("Talver1.tlv"));
     EXPECT_EQ(frame->m_strFileName, QStringLiteral("Talver1.tlv")) << "a name that was not read is not taken";
     EXPECT_EQ(StatusText(*frame),
-              QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(Path("absent.tlv")));
+              QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(QDir::toNativeSeparators(Path("absent.tlv"))));
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
 
     ASSERT_TRUE(SampleTemplate().Save(ModelPathOf(Path("report.tlv"))));
@@ -195,7 +195,7 @@ TEST_F(RealDialogs, SaveWithTheProposedNameGoesBackToTheFileThatWasOpened) {
     EXPECT_EQ(ReadBytes(report), Encoded(frame->GetTemplate()));
     EXPECT_FALSE(QFile::exists(Path("elsewhere/report.tlv")));
     ASSERT_EQ(app->GetRecentFileList().GetCount(), 1);
-    EXPECT_EQ(app->GetRecentFileList()[0], report);
+    EXPECT_EQ(app->GetRecentFileList()[0], QDir::toNativeSeparators(report));
     EXPECT_EQ(Run(Qt::Key_O, QStringLiteral("report.tlv")).folder, folder);
 }
 

@@ -3,6 +3,7 @@
 // that would let a superuser write anywhere.
 #pragma once
 
+#include "frame/FilePaths.h"
 #include "tests/support/FrameView.h"
 #include "tests/support/ShellFixture.h"
 
@@ -18,7 +19,8 @@ using Answer = FrameServices::Answer;
 
 inline const QString kTitle = QStringLiteral("Тальвер - создать");
 
-inline std::string ModelPathOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The path as the frame hands it to the model (UTF-8 on Windows, whatever the ANSI code page).
+inline std::string ModelPathOf(const QString& path) { return ModelPath(path); }
 
 // A template whose first top-level item is a parameter, with information
 // strings and a section that has a child.

@@ -5,10 +5,37 @@
 #include "frame/FileNotes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace filetest {
 namespace {
+
+#ifdef Q_OS_WIN
+// Another program holding `path` open and sharing nothing: Windows then lets
+// nobody read, replace or delete it. (Folder and file permissions are ACLs
+// there, which Wine does not enforce; this is what keeps a file from every
+// Windows program alike.)
+class HeldByAnotherProgram {
+public:
+    explicit HeldByAnotherProgram(const QString& path)
+        : m_handle(::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                 GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldByAnotherProgram() {
+        if (m_handle != INVALID_HANDLE_VALUE) ::CloseHandle(m_handle);
+    }
+    HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+    HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+    bool Ok() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+#endif
 
 constexpr QFile::Permissions kReadOnlyFolder =
     QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -29,7 +56,14 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
     const QString lockedFile = WriteSample(QStringLiteral("locked/report.tlv"));
     const QString readOnlyFile = WriteSample(QStringLiteral("readonly.tlv"));
     ASSERT_TRUE(QFile::setPermissions(readOnlyFile, kReadOnlyFile));
+#ifdef Q_OS_WIN
+    const char* const lockedCase = "a file another program holds open";
+    const HeldByAnotherProgram held(lockedFile);
+    ASSERT_TRUE(held.Ok());
+#else
+    const char* const lockedCase = "a folder that cannot be written";
     ASSERT_TRUE(QFile::setPermissions(Path("locked"), kReadOnlyFolder));
+#endif
     const QByteArray sample = Encoded(SampleTemplate());
 
     struct Case {
@@ -39,7 +73,7 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
         bool unprivileged;  // the superuser could write there
     };
     const Case cases[] = {
-        {"a folder that cannot be written", lockedFile,
+        {lockedCase, lockedFile,
          QStringLiteral("нет прав на запись в папку %1").arg(Path("locked")), true},
         {"a read-only file", readOnlyFile, QStringLiteral("файл защищён от записи"), false},
         {"a folder that does not exist", Path("missing/x.tlv"),
@@ -62,7 +96,9 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
         EXPECT_EQ(frame->m_bModified, 1);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+#ifndef Q_OS_WIN
     EXPECT_EQ(ReadBytes(lockedFile), sample);
+#endif
     EXPECT_EQ(ReadBytes(readOnlyFile), sample);
     EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.tlv"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -88,7 +124,12 @@ TEST_F(FailedWrites, YesToTheQuestionWithAFailedSaveKeepsTheWindowAndTheChanges)
 TEST_F(FileCommands, FilesThatCannotBeReadSayWhy) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.tlv")));
     const QString unreadable = WriteSample(QStringLiteral("secret.tlv"));
+#ifdef Q_OS_WIN
+    const HeldByAnotherProgram held(unreadable);
+    ASSERT_TRUE(held.Ok());
+#else
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::WriteOwner));
+#endif
     struct Case {
         const char* name;
         QString path;

@@ -17,7 +17,8 @@ protected:
         // The program was started somewhere else than where the files lie.
         QDir::setCurrent(Path("work"));
     }
-    // Where the next open dialog and the next save dialog start (both cancelled).
+    // Where the next open dialog and the next save dialog start (both cancelled),
+    // in the system's spelling: a dialog takes "/" and "\\" alike on Windows.
     QStringList Folders() {
         services.openFolders.clear();
         services.saveFolders.clear();
@@ -25,9 +26,14 @@ protected:
         services.savePaths = {QString()};
         Press(Qt::Key_O, Qt::ControlModifier);
         Press(Qt::Key_S, Qt::ControlModifier);
-        return services.openFolders + services.saveFolders;
+        QStringList folders = services.openFolders + services.saveFolders;
+        for (QString& folder : folders) folder = QDir::toNativeSeparators(folder);
+        return folders;
     }
-    QStringList Both(const QString& folder) { return {folder, folder}; }
+    QStringList Both(const QString& folder) {
+        const QString native = QDir::toNativeSeparators(folder);
+        return {native, native};
+    }
 };
 
 TEST_F(StartFolders, TheCurrentFilesFolderThenTheLastUsedThenHome) {

@@ -171,6 +171,55 @@ TEST_F(SafeSave, EveryNameTheFileSystemTakesCanBeSavedBack) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
 }
 
+namespace {
+
+// The names in the folder `wide` (a WindowsFilePath); std::filesystem of
+// MinGW's libstdc++ does not walk "\\?\" paths.
+std::vector<std::string> WideEntries(const std::wstring& wide) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((wide + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(fs::path(name).string());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(SafeSave, FolderPathsBeyondMaxPathSaveReplaceAndReadBack) {
+    // Three folders of 100 characters: the file's path is over 300 characters
+    // long, beyond MAX_PATH (260), in both the "/" and the "\" spelling.
+    std::vector<std::string> folders;
+    std::string folder = dir;
+    for (const char letter : {'a', 'b', 'c'}) {
+        folder += "/" + std::string(100, letter);
+        folders.push_back(folder);
+        ASSERT_TRUE(::CreateDirectoryW(WindowsFilePath(folder).c_str(), nullptr)) << ::GetLastError();
+    }
+    std::string backslashed = folder + "/long.tlv";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    for (const std::string& path : {folder + "/long.tlv", backslashed}) {
+        SCOPED_TRACE(path.substr(0, 3) + "..." + path.substr(path.size() - 10));
+        ASSERT_GT(path.size(), 300u);
+        const Template first = Sample(2);
+        const Template second = Sample(5);
+        FileError error;
+        EXPECT_TRUE(first.Save(path, &error)) << static_cast<int>(error.code);  // a new file
+        EXPECT_TRUE(second.Save(path, &error)) << static_cast<int>(error.code);  // replacing it
+        std::vector<std::uint8_t> back;
+        EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
+        EXPECT_EQ(std::string(back.begin(), back.end()), Expected(second));
+        EXPECT_EQ(WideEntries(WindowsFilePath(folder)), std::vector<std::string>{"long.tlv"});
+        EXPECT_TRUE(IsSameFile(path, folder + "/long.tlv"));
+        EXPECT_TRUE(::DeleteFileW(WindowsFilePath(path).c_str()));
+    }
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryW(WindowsFilePath(*it).c_str());
+}
+
 TEST_F(SafeSave, OtherHardLinksKeepTheOldContent) {
     const std::string other = dir + "/other-name.tlv";
     fs::create_hard_link(target, other);

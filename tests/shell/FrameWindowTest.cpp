@@ -418,12 +418,19 @@ TEST_F(ShellTest, OpenArrowListsRecentFilesAndAChoiceRunsAsACommand) {
 }
 
 TEST_F(ShellTest, FileMenuReplacesThePlaceholderByTheRecentFiles) {
-    frame->AddToRecentFileList(QStringLiteral("/srv/templates/2024/spring/contracts/report.tlv"));
+#ifdef Q_OS_WIN
+    const QString far = QStringLiteral("C:\\srv\\templates\\2024\\spring\\contracts\\report.tlv");
+    const QString farShown = QStringLiteral("&2 C:\\srv\\...\\report.tlv");  // 30 characters at most
+#else
+    const QString far = QStringLiteral("/srv/templates/2024/spring/contracts/report.tlv");
+    const QString farShown = QStringLiteral("&2 /srv/.../contracts/report.tlv");
+#endif
+    frame->AddToRecentFileList(far);
     frame->AddToRecentFileList(Path("a&b.tlv"));
     QMenu* file = Popup(frame, 0);
     Open(frame, file);
     EXPECT_EQ(Entries(file), (QStringList{"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-",
-                                          "&1 a&&b.tlv", "&2 /srv/.../contracts/report.tlv", "-", "&Выход"}));
+                                          "&1 a&&b.tlv", farShown, "-", "&Выход"}));
     file->close();
 }
 

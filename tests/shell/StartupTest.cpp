@@ -31,9 +31,16 @@ QStringList ProfileEntries() {
 TEST_F(ShellTest, SettingsLiveInTheProfileOfProVelmora) {
     frame->AddToRecentFileList(Path("a.tlv"));
     auto profile = Profile();
+#ifdef Q_OS_WIN
+    // The registry key, inside the key that the tests' main puts in the place of
+    // HKEY_CURRENT_USER.
+    EXPECT_EQ(profile->fileName(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\ProVelmora\\Тальвер - создать"));
+    EXPECT_FALSE(qEnvironmentVariableIsEmpty("TALVER_TEST_REGISTRY_KEY"));
+#else
     EXPECT_TRUE(profile->fileName().endsWith(QStringLiteral("/ProVelmora/Тальвер - создать.conf")))
         << profile->fileName().toStdString();
     EXPECT_TRUE(profile->fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+#endif
     EXPECT_EQ(app->PreviewPages(), 0);
     EXPECT_FALSE(profile->contains(QStringLiteral("Settings/PreviewPages"))) << "read, never written";
 }
