@@ -321,8 +321,7 @@ void BM_UndoDeleteSubtree(benchmark::State& state) {
 // Arg 0: the worst case, a needle found nowhere, searched in labels and texts:
 // its first letter is common, so many places start a comparison that fails on
 // the second byte. Arg 1: the same in labels only, what the baseline reads.
-// Arg 2: the label of the tenth item in tree order, so the search stops
-// comparing early and only walks on.
+// Arg 2: the label of the tenth item in tree order, where the search stops.
 void BM_Find(benchmark::State& state) {
     const bool nearMatch = state.range(0) == 2;
     const FindFields fields{true, state.range(0) != 1};
@@ -361,7 +360,7 @@ BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {

@@ -132,27 +132,25 @@ std::optional<FoundItem> FindItem(const Template& tmpl, std::optional<ItemAddres
     std::vector<ItemAddress> route;  // route[d]: the item last visited at depth d
     Candidate before;                // Forward: the first match before `from`; Backward: the last one
     Candidate after;                 // Forward: the first match after `from`; Backward: the last one
-    bool done = false;
     const bool forward = direction == FindDirection::Forward;
 
-    VisitList(tmpl, 0, [&](ItemAddress address, const TemplateItem& item, std::size_t depth) {
-        if (done) return;
-        route.resize(depth + 1);
-        route[depth] = address;
+    TemplateWalk(tmpl).List(0, [&](const WalkStep& step) {
+        route.resize(step.depth + 1);
+        route[step.depth] = step.address;
         Candidate& side = pastFrom ? after : before;
-        side.NoteVisit(depth);
-        if (!pastFrom && from && address == *from) {
+        side.NoteVisit(step.depth);
+        if (!pastFrom && from && step.address == *from) {
             pastFrom = true;
-            fromMatches = needle.FoundIn(item, fields);
+            fromMatches = needle.FoundIn(step.item, fields);
             if (fromMatches) fromRoute = route;
-            return;
+            return true;
         }
         // Going forward only the first match of each side counts; the first
         // one after `from` (or from the start, without one) ends the search.
-        if (forward && side.Has()) return;
-        if (!needle.FoundIn(item, fields)) return;
-        side.Take(address, route);
-        if (forward && (pastFrom || !from)) done = true;
+        if (forward && side.Has()) return true;
+        if (!needle.FoundIn(step.item, fields)) return true;
+        side.Take(step.address, route);
+        return !(forward && (pastFrom || !from));
     });
 
     // Without a `from` in the walk, everything counted as before it: the search
