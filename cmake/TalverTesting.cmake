@@ -62,6 +62,11 @@ function(talver_add_test_suite)
   set(properties)
   if(suite_QT)
     target_link_libraries(${suite_NAME} PRIVATE talver_qt_test_support)
+    # Under Wine, Qt programs started side by side now and then fail to start:
+    # the cases of Qt suites run one at a time there.
+    if(WIN32)
+      list(APPEND properties RESOURCE_LOCK windows_gui)
+    endif()
     if(suite_X11)
       list(APPEND properties ENVIRONMENT QT_QPA_PLATFORM=xcb)
     else()

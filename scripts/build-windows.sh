@@ -7,14 +7,18 @@
 #   - nlohmann/json, copied into a prefix of its own in the cache.
 # Later runs reuse each prefix once its stamp says it was installed completely
 # with the same recipe; remove the prefix (or change the recipe) to rebuild it.
+# Then it cross-builds the editor, talver-tool and the tests into build-windows/
+# and packs build-windows/talver-<version>-win64.zip, which runs on a Windows
+# machine with nothing installed.
 # Usage: scripts/build-windows.sh [extra CMake arguments for the project...]
-# Environment: TALVER_JOBS (parallel jobs, default 6), TALVER_GUI (default OFF).
+# Environment: TALVER_JOBS (parallel jobs, default 6), TALVER_GUI (default ON;
+# OFF builds only the model, talver-tool and their tests, and packs nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 jobs=${TALVER_JOBS:-6}
-gui=${TALVER_GUI:-OFF}
+gui=${TALVER_GUI:-ON}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/talver
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 build=$root/build-windows
@@ -27,7 +31,9 @@ scripts/install-deps.sh \
   g++-mingw-w64-x86-64-posix \
   wine64 \
   dpkg-dev \
-  googletest
+  googletest \
+  netpbm \
+  qt6-translations-l10n
 gtest_version=$(dpkg-query -W -f='${Version}' googletest | sed 's/-[^-]*$//')
 # Part of every recipe: libraries built by another compiler release are rebuilt.
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
@@ -39,7 +45,9 @@ log() { printf '== %s\n' "$*"; }
 # they get the build's own Wine prefix, never ~/.wine, and find Qt's DLLs.
 export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="   # no offers to download Mono or Gecko
+# No offers to download Mono or Gecko, and no crash dialog that would wait for
+# a person: a program that crashes just ends.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEPATH="$qt_prefix/bin"
 
 # A prefix counts as installed only if its stamp holds exactly this recipe; the
@@ -49,6 +57,9 @@ stamp_matches() { # prefix recipe
 }
 
 # ---------------------------------------------------------------- Qt qtbase
+# Only what the editor and its tests use: Core, Gui, Widgets and Test, the
+# Windows and offscreen platforms and the Windows Vista style. Everything else
+# is switched off, so that the build stays short on a CI machine of two cores.
 qt_features=(
   -release -shared
   -nomake examples -nomake tests
@@ -57,9 +68,19 @@ qt_features=(
   -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
   -no-feature-printsupport
   -no-feature-tabletevent   # Debian's tarball lacks src/3rdparty/wintab
-  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-harfbuzz -qt-freetype
+  -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-freetype
+  # Image formats beyond the built-in XPM, PNG and BMP: none.
+  -no-gif -no-ico -no-libjpeg -no-feature-movie
+  # The Direct2D platform plugin (a second build of the Windows platform).
+  -no-feature-direct2d1_1
+  # Widgets and documents the editor never shows or writes.
+  -no-feature-graphicsview -no-feature-mdiarea -no-feature-dial -no-feature-lcdnumber
+  -no-feature-calendarwidget -no-feature-colordialog -no-feature-fontdialog -no-feature-wizard
+  -no-feature-undoview -no-feature-undogroup -no-feature-undostack -no-feature-undocommand
+  -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-sharedmemory -no-feature-systemsemaphore
 )
-# Direct2D stays on: without it qwindows.dll does not link.
+# Direct2D itself stays on: without it qwindows.dll does not link.
 qt_recipe="qtbase $qt_version, MinGW-w64 g++ $mingw_version posix: ${qt_features[*]}"
 
 fetch_qt_source() { # workdir -> extracts $workdir/qtbase
@@ -175,7 +196,18 @@ build_project() {
   cmake --build "$build" --parallel "$jobs"
 }
 
+# ---------------------------------------------------------------- the package
+pack_zip() {
+  [ "$gui" = ON ] || return 0
+  log "packing the Windows package"
+  (cd "$build" && cpack -G ZIP > "$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; exit 1; }
+  local zip
+  zip=$(ls "$build"/talver-*-win64.zip)
+  log "package: $zip ($(du -h "$zip" | cut -f1))"
+}
+
 build_qt
 build_gtest
 prepare_json
 build_project "$@"
+pack_zip

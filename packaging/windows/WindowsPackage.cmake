@@ -17,6 +17,9 @@ install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${talver_
 
 # Qt's Russian texts, which the editor loads at start-up (app/QtTranslation.cpp):
 # Debian's qt6-translations-l10n, of the same Qt release.
+if(TALVER_QTBASE_RU AND NOT EXISTS "${TALVER_QTBASE_RU}")
+  unset(TALVER_QTBASE_RU CACHE)  # gone with a rebuilt Qt prefix: look again
+endif()
 find_file(TALVER_QTBASE_RU qtbase_ru.qm
   PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS} /usr/share/qt6/translations
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
@@ -24,6 +27,8 @@ if(NOT TALVER_QTBASE_RU)
   message(FATAL_ERROR "qtbase_ru.qm not found: install qt6-translations-l10n")
 endif()
 install(FILES ${TALVER_QTBASE_RU} DESTINATION ${talver_package_root}/translations)
+# The programs of the build tree (the editor and the test programs) find it the same way.
+file(COPY ${TALVER_QTBASE_RU} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/translations)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/readme.txt DESTINATION ${talver_package_root})
 install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION ${talver_package_root}/licenses RENAME LGPL-3.txt)
