@@ -30,6 +30,7 @@ json_prefix=$cache/nlohmann-json-mingw
 scripts/install-deps.sh \
   g++-mingw-w64-x86-64-posix \
   wine64 \
+  fonts-wine \
   dpkg-dev \
   googletest \
   netpbm \
