@@ -11,13 +11,13 @@
 # and packs build-windows/talver-<version>-win64.zip, which runs on a Windows
 # machine with nothing installed.
 # Usage: scripts/build-windows.sh [extra CMake arguments for the project...]
-# Environment: TALVER_JOBS (parallel jobs, default 6), TALVER_GUI (default ON;
+# Environment: TALVER_JOBS (parallel jobs, default: the number of cores), TALVER_GUI (default ON;
 # OFF builds only the model, talver-tool and their tests, and packs nothing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-jobs=${TALVER_JOBS:-6}
+jobs=${TALVER_JOBS:-$(nproc)}
 gui=${TALVER_GUI:-ON}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/talver
 toolchain=$root/cmake/mingw-w64-x86_64.cmake

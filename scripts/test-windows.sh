@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$root/build-windows
 linux_build=${TALVER_LINUX_BUILD:-$root/build}
-jobs=${TALVER_JOBS:-6}
+jobs=${TALVER_JOBS:-$(nproc)}
 
 scripts/build-windows.sh "$@"
 scripts/install-deps.sh xvfb xauth xdotool x11-utils
