@@ -4,7 +4,6 @@
 #include "frame/ClipboardTransfer.h"
 #include "frame/MainFrame.h"
 #include "model/ClipBlock.h"
-#include "tree/ItemRules.h"
 #include "tree/TemplateTree.h"
 
 #include <QByteArray>
@@ -14,31 +13,6 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
-
-namespace {
-
-// The pictures of pasted items come from the block's kinds, as the tree's own
-// paste gives them: a kind byte of 2 shows the section pictures until the next
-// rebuild, though the model keeps it as a parameter. The tree shows the
-// subtree's items in the block's order.
-void ShowPastedPictures(CTemplateTree& tree, TreeItem top, const ClipSubtree& subtree) {
-    std::vector<TreeItem> pending{top};
-    std::size_t node = 0;
-    while (!pending.empty() && node < subtree.nodes.size()) {
-        const TreeItem item = pending.back();
-        pending.pop_back();
-        const TemplateItem& source = subtree.nodes[node++].item;
-        const int image = ImageIndexFor(source.kind, source.choiceOne);
-        tree.SetItemImage(item, image, image + 1);
-        if (!tree.ItemHasChildren(item)) continue;
-        std::vector<TreeItem> children;
-        for (TreeItem c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c)) children.push_back(c);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-}
-
-}  // namespace
 
 void CMainFrame::OnCopySection() { CopyToClipboard(1); }
 
@@ -68,6 +42,16 @@ void CMainFrame::OnPasteSection() {
     const TreeItem selected = m_pTree->GetSelectedItem();
     if (!selected) return;
     std::size_t inserted = 0;
+    // The pasted top item stands right after the selection; the whole paste is
+    // one step of the history.
+    const ItemAddress target = m_pTree->GetItemData(selected);
+    bool recorded = false;
+    const auto recordPaste = [&] {
+        const TreeItem top = m_pTree->GetNextSiblingItem(selected);
+        if (recorded || !top) return;
+        recorded = true;
+        m_history.RecordPaste(target, m_pTree->GetItemData(top));
+    };
     try {
         const QString type = clipboard::MimeType(m_clipFormat);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -77,18 +61,26 @@ void CMainFrame::OnPasteSection() {
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         if (!subtree || !clipboard::FitsBeside(m_template, m_pTree->GetItemData(selected), *subtree)) return;
 
-        // One step of the history, inserted item by item as the tree's own paste would.
-        ItemAddress top = 0;
-        const std::size_t before = m_template.ListCount();
-        const bool pasted = m_history.PasteSubtree(m_template, m_pTree->GetItemData(selected), *subtree, top);
-        inserted = pasted || m_template.ListCount() != before ? 1 : 0;
-        if (!pasted) return;
+        const TreeItem top = clipboard::InsertSubtree(
+            *subtree, selected,
+            [this](const TemplateItem& source, TreeItem target, bool asChild) {
+                return m_pTree->InsertCopiedItem(source, target, asChild);
+            },
+            inserted);
+        if (!top) return;
         m_bModified = 1;
-        ShowStructureChange(top);
-        ShowPastedPictures(*m_pTree, m_pTree->GetSelectedItem(), *subtree);
+        recordPaste();
+        m_pTree->SelectItem(top);
     } catch (...) {
         // Out of memory half-way: what went in stays, and it is a change that
-        // the close must ask about.
-        if (inserted != 0) m_bModified = 1;
+        // the close must ask about and undo can take back.
+        if (inserted != 0) {
+            m_bModified = 1;
+            try {
+                recordPaste();
+            } catch (...) {
+                // The history cleared itself: nothing to undo, nothing wrong.
+            }
+        }
     }
 }

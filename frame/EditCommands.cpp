@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -22,12 +25,11 @@
 
 namespace {
 
-using RowPath = std::vector<std::uint32_t>;
-
 // Ctrl+Z and Ctrl+Y reach the template's history wherever the keyboard is in
-// the window: the fields would otherwise take them for their own undo. Delete,
-// Ctrl+C and Ctrl+V are the delete, copy and paste commands while the tree has
-// the keyboard; in a field they keep their text meaning.
+// the window: the fields would otherwise take them for their own undo, and so
+// do the Undo and Redo entries of a field's context menu. Delete, Ctrl+C and
+// Ctrl+V are the delete, copy and paste commands while the tree has the
+// keyboard; in a field they keep their text meaning.
 class EditKeys : public QObject {
 public:
     EditKeys(CMainFrame& frame, CTemplateTree* tree) : QObject(&frame), m_frame(frame), m_tree(tree) {
@@ -44,6 +46,12 @@ protected:
             // Left unaccepted, the press goes to the window's undo and redo actions.
             return IsHistoryKey(key);
         }
+        if (event->type() == QEvent::ContextMenu) {
+            QWidget* field = TextFieldOf(watched);
+            if (!field || field->window() != &m_frame) return false;
+            ShowFieldMenu(*field, static_cast<const QContextMenuEvent&>(*event).globalPos());
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && watched == m_tree) {
             const int command = TreeCommand(static_cast<const QKeyEvent&>(*event));
             if (command == 0) return false;
@@ -54,6 +62,46 @@ protected:
     }
 
 private:
+    // A text field, or the viewport in which a multi-line one takes its mouse.
+    static QWidget* TextFieldOf(QObject* watched) {
+        if (auto* line = qobject_cast<QLineEdit*>(watched)) return line;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* text = widget ? qobject_cast<QPlainTextEdit*>(widget->parentWidget()) : nullptr;
+        return text && text->viewport() == widget ? text : nullptr;
+    }
+    // The field's own menu, with Undo and Redo taken by the template's history.
+    void ShowFieldMenu(QWidget& field, const QPoint& at) {
+        auto* line = qobject_cast<QLineEdit*>(&field);
+        const QPointer<QMenu> menu = line ? line->createStandardContextMenu()
+                                          : static_cast<QPlainTextEdit&>(field).createStandardContextMenu();
+        QAction* undo = nullptr;
+        QAction* redo = nullptr;
+        // A multi-line field names its entries; a line field's entries carry
+        // only the texts that QLineEdit gave them.
+        const QString lineUndo = QLineEdit::tr("&Undo");
+        const QString lineRedo = QLineEdit::tr("&Redo");
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text();
+            if (action->objectName() == QLatin1String("edit-undo") || (line && text.startsWith(lineUndo)))
+                undo = action;
+            else if (action->objectName() == QLatin1String("edit-redo") || (line && text.startsWith(lineRedo)))
+                redo = action;
+        }
+        // Cut off from the field's own undo, they only say what was chosen.
+        for (QAction* action : {undo, redo}) {
+            if (!action) continue;
+            action->disconnect();
+            action->setEnabled(action == undo ? m_frame.History().CanUndo() : m_frame.History().CanRedo());
+        }
+        QAction* chosen = menu->exec(at);
+        const int command = chosen && chosen == undo ? ID_EDIT_UNDO : chosen && chosen == redo ? ID_EDIT_REDO : 0;
+        delete menu.data();
+        // The undo may replace the form that holds the field, so it runs once the
+        // menu and this event are done with the field.
+        if (command != 0)
+            QMetaObject::invokeMethod(&m_frame, [frame = &m_frame, command] { frame->OnCommand(command); },
+                                      Qt::QueuedConnection);
+    }
     static bool IsHistoryKey(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
         if (mods == Qt::ControlModifier) return key.key() == Qt::Key_Z || key.key() == Qt::Key_Y;
@@ -78,54 +126,6 @@ MergeKey TypingKey(ItemAddress address, ItemField field) {
 }
 
 MergeKey TypingKey(InfoField field) { return static_cast<MergeKey>(field) + 1; }
-
-struct OpenRows {
-    std::vector<RowPath> open;  // parents before their children
-    int vertical = 0;
-    int horizontal = 0;
-};
-
-OpenRows SaveOpenRows(const CTemplateTree& tree) {
-    OpenRows rows;
-    rows.vertical = tree.verticalScrollBar()->value();
-    rows.horizontal = tree.horizontalScrollBar()->value();
-    // Only open items are walked into: the cost follows what the tree shows.
-    std::vector<std::pair<TreeItem, RowPath>> pending;
-    std::uint32_t row = 0;
-    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) pending.push_back({top, {row++}});
-    while (!pending.empty()) {
-        auto [item, path] = std::move(pending.back());
-        pending.pop_back();
-        if (!tree.ItemHasChildren(item) || !tree.IsExpanded(item)) continue;
-        rows.open.push_back(path);
-        std::uint32_t childRow = 0;
-        for (TreeItem child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) {
-            RowPath childPath = path;
-            childPath.push_back(childRow++);
-            pending.push_back({child, std::move(childPath)});
-        }
-    }
-    return rows;
-}
-
-TreeItem ItemAtRows(const CTemplateTree& tree, const RowPath& rows) {
-    TreeItem item;
-    for (std::size_t level = 0; level < rows.size(); ++level) {
-        TreeItem child = level == 0 ? tree.GetRootItem() : tree.GetChildItem(item);
-        if (level != 0 && !tree.ItemHasChildren(item)) return {};
-        for (std::uint32_t r = 0; child && r < rows[level]; ++r) child = tree.GetNextSiblingItem(child);
-        if (!child) return {};
-        item = child;
-    }
-    return item;
-}
-
-void RestoreOpenRows(CTemplateTree& tree, const OpenRows& rows) {
-    for (const RowPath& path : rows.open)
-        if (const TreeItem item = ItemAtRows(tree, path); item && tree.ItemHasChildren(item)) tree.Expand(item, true);
-    tree.verticalScrollBar()->setValue(rows.vertical);
-    tree.horizontalScrollBar()->setValue(rows.horizontal);
-}
 
 QWidget* FocusedTextField(const QWidget& window) {
     QWidget* focus = QApplication::focusWidget();
@@ -152,91 +152,49 @@ void CMainFrame::ResetHistory() {
     m_infoSeen[2] = m_template.date;
 }
 
-TreeItem CMainFrame::TreeItemAt(ItemAddress address) const {
-    if (!m_pTree) return {};
-    std::vector<TreeItem> pending;
-    for (TreeItem top = m_pTree->GetRootItem(); top; top = m_pTree->GetNextSiblingItem(top)) pending.push_back(top);
-    while (!pending.empty()) {
-        const TreeItem item = pending.back();
-        pending.pop_back();
-        if (m_pTree->GetItemData(item) == address) return item;
-        if (!m_pTree->ItemHasChildren(item)) continue;
-        for (TreeItem child = m_pTree->GetChildItem(item); child; child = m_pTree->GetNextSiblingItem(child))
-            pending.push_back(child);
-    }
-    return {};
+TreeRowState CMainFrame::RowsAcross(const StructureEffect& effect) const {
+    TreeRowState rows = m_pTree->SaveRowState();
+    const auto at = [&] { return m_pTree->RowsOf(m_pTree->FindItemByAddress(effect.address)); };
+    if (effect.kind == StructureEffect::Kind::Removes) rows.SubtreeRemoved(at());
+    if (effect.kind == StructureEffect::Kind::SwapsWithNext) rows.SiblingsSwapped(at());
+    return rows;
 }
 
-void CMainFrame::ShowStructureChange(std::optional<ItemAddress> select) {
+void CMainFrame::ShowStructureChange(TreeRowState rows, const StructureEffect& effect,
+                                     std::optional<ItemAddress> select) {
     if (!m_pTree) return;
-    const OpenRows rows = SaveOpenRows(*m_pTree);
     m_pTree->DeleteAllItems();
     m_pTree->RebuildTree();
-    RestoreOpenRows(*m_pTree, rows);
-    TreeItem item = select ? TreeItemAt(*select) : TreeItem{};
+    if (effect.kind == StructureEffect::Kind::Inserts)
+        rows.SubtreeInserted(m_pTree->RowsOf(m_pTree->FindItemByAddress(effect.address)));
+    TreeItem item = select ? m_pTree->FindItemByAddress(*select) : TreeItem{};
     if (!item) item = m_pTree->GetRootItem();
-    m_pTree->SelectItem(item);
+    rows.selectedRows = m_pTree->RowsOf(item);
+    m_pTree->RestoreRowState(rows);
 }
 
-void CMainFrame::NewItemThroughHistory(std::uint8_t kind, bool asChild) {
-    // A create command counts as a change whether or not the tree changed.
-    m_bModified = 1;
-    if (!m_pTree) return;
-    const TreeItem selected = m_pTree->GetSelectedItem();
-    // The list limit is the command's, also for a sibling, which creates no list.
-    if (!selected || m_template.ListCount() >= MaxListCount) return;
-    ItemAddress newAddress = 0;
-    bool siblingsShifted = false;
-    if (!m_history.InsertItem(m_template, m_pTree->GetItemData(selected), asChild, kind, newAddress,
-                              siblingsShifted))
-        return;
-    ShowStructureChange(newAddress);
-}
-
-bool CMainFrame::DeleteThroughHistory(EditKind as) {
-    if (!m_pTree) return false;
-    const TreeItem selected = m_pTree->GetSelectedItem();
-    if (!selected) return false;
-    // The selection goes where the tree's own delete sends it: the next
-    // sibling, else the previous one, else the parent. Their rows stay the
-    // same through the rebuild, their addresses may not.
-    RowPath after;
-    {
-        RowPath rows;
-        for (TreeItem i = selected; i; i = m_pTree->GetParentItem(i)) {
-            std::uint32_t row = 0;
-            for (TreeItem s = m_pTree->GetPrevSiblingItem(i); s; s = m_pTree->GetPrevSiblingItem(s)) ++row;
-            rows.insert(rows.begin(), row);
-        }
-        after = rows;
-        if (!m_pTree->GetNextSiblingItem(selected)) {
-            if (m_pTree->GetPrevSiblingItem(selected))
-                --after.back();
-            else
-                after.pop_back();
-        }
-    }
-    if (!m_history.DeleteItem(m_template, m_pTree->GetItemData(selected), as)) return false;
-    OpenRows rows = SaveOpenRows(*m_pTree);
-    m_pTree->DeleteAllItems();
-    m_pTree->RebuildTree();
-    RestoreOpenRows(*m_pTree, rows);
-    TreeItem item = ItemAtRows(*m_pTree, after);
-    if (!item) item = m_pTree->GetRootItem();
-    m_pTree->SelectItem(item);
-    return true;
-}
-
-void CMainFrame::ShowHistoryChange(const HistoryChange& change) {
+void CMainFrame::TravelHistory(bool forward) {
+    const StructureEffect effect = forward ? m_history.NextRedoEffect() : m_history.NextUndoEffect();
+    std::optional<TreeRowState> rows;
+    if (m_pTree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
+    const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
     switch (change.scope) {
         case HistoryChange::Scope::Nothing:
         case HistoryChange::Scope::Refused:
             return;
         case HistoryChange::Scope::Structure:
-            ShowStructureChange(change.select);
+            if (!m_pTree) break;
+            if (forward && change.edit == EditKind::Delete && change.listsChanged) {
+                // Done again, the delete shows what the delete command showed.
+                m_pTree->DeleteAllItems();
+                m_pTree->RebuildTree();
+                m_pTree->SelectItem(m_pTree->GetRootItem());
+            } else {
+                ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
+            }
             break;
         case HistoryChange::Scope::Properties: {
-            const TreeItem item = change.select ? TreeItemAt(*change.select) : TreeItem{};
+            const TreeItem item = change.select && m_pTree ? m_pTree->FindItemByAddress(*change.select) : TreeItem{};
             const TemplateItem* shown = change.select ? m_template.ItemAt(*change.select) : nullptr;
             if (!m_pTree || !item || !shown) break;
             m_pTree->SetItemText(item, TreeLabel::FromItem());
@@ -259,9 +217,9 @@ void CMainFrame::ShowHistoryChange(const HistoryChange& change) {
     m_bModified = m_history.IsAtSavedState() ? 0 : 1;
 }
 
-void CMainFrame::OnEditUndo() { ShowHistoryChange(m_history.Undo(m_template)); }
+void CMainFrame::OnEditUndo() { TravelHistory(false); }
 
-void CMainFrame::OnEditRedo() { ShowHistoryChange(m_history.Redo(m_template)); }
+void CMainFrame::OnEditRedo() { TravelHistory(true); }
 
 void CMainFrame::OnCutSection() {
     // On a Russian-only layout Ctrl+Ч reaches this action even in a field; there
@@ -270,17 +228,22 @@ void CMainFrame::OnCutSection() {
         QMetaObject::invokeMethod(field, "cut");
         return;
     }
-    if (!CopyToClipboard(1)) return;
-    if (DeleteThroughHistory(EditKind::Cut)) m_bModified = 1;
+    if (!CopyToClipboard(1) || !m_pTree) return;
+    const HistoryTemplateChanges::DeletesAs asCut(m_treeChanges, EditKind::Cut);
+    // Unlike the delete command, the cut keeps the user's place in the tree.
+    if (m_pTree->DeleteSelected(CTemplateTree::AfterDeletion::KeepPlace)) m_bModified = 1;
 }
 
 void CMainFrame::OnMoveItem(MoveDirection direction) {
     if (!m_pTree) return;
     const TreeItem selected = m_pTree->GetSelectedItem();
-    if (!selected) return;
+    const TreeItem upper = direction == MoveDirection::Up ? m_pTree->GetPrevSiblingItem(selected) : selected;
+    if (!upper) return;
+    TreeRowState rows = m_pTree->SaveRowState();
+    rows.SiblingsSwapped(m_pTree->RowsOf(upper));
     ItemAddress newAddress = 0;
     if (!m_history.MoveItem(m_template, m_pTree->GetItemData(selected), direction, newAddress)) return;
-    ShowStructureChange(newAddress);
+    ShowStructureChange(std::move(rows), {}, newAddress);
     m_bModified = 1;
 }
 

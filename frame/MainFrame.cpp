@@ -348,19 +348,31 @@ void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(pa
 
 // ---- File commands: FileCommands.cpp.
 
-// ---- Tree editing commands: the history changes the template (EditCommands.cpp),
-// the tree shows it. They count as changes whether or not the tree changed.
+// ---- Tree editing commands: the tree's own, which change the template through
+// the history (m_treeChanges). They count as changes whether or not the tree changed.
 
-void CMainFrame::OnNewSection() { NewItemThroughHistory(ItemKind::Section, false); }
+void CMainFrame::OnNewSection() {
+    if (m_pTree) m_pTree->NewSection(false);
+    m_bModified = 1;
+}
 
-void CMainFrame::OnNewParameter() { NewItemThroughHistory(ItemKind::Parameter, false); }
+void CMainFrame::OnNewParameter() {
+    if (m_pTree) m_pTree->NewParameter(false);
+    m_bModified = 1;
+}
 
-void CMainFrame::OnNewChildSection() { NewItemThroughHistory(ItemKind::Section, true); }
+void CMainFrame::OnNewChildSection() {
+    if (m_pTree) m_pTree->NewSection(true);
+    m_bModified = 1;
+}
 
-void CMainFrame::OnNewChildParameter() { NewItemThroughHistory(ItemKind::Parameter, true); }
+void CMainFrame::OnNewChildParameter() {
+    if (m_pTree) m_pTree->NewParameter(true);
+    m_bModified = 1;
+}
 
 void CMainFrame::OnDeleteItem() {
-    DeleteThroughHistory(EditKind::Delete);
+    if (m_pTree) m_pTree->DeleteSelected();
     m_bModified = 1;
 }
 
@@ -368,7 +380,10 @@ void CMainFrame::OnDeleteItem() {
 
 // ---- What the panes ask of the frame
 
-void CMainFrame::RegisterTree(CTemplateTree* tree) { m_pTree = tree; }
+void CMainFrame::RegisterTree(CTemplateTree* tree) {
+    m_pTree = tree;
+    if (m_pTree) m_pTree->SetTemplateChanges(&m_treeChanges);
+}
 
 void CMainFrame::OnItemSelected(const TemplateItem& item) {
     // Typing on another item starts a step of its own.

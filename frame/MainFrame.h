@@ -5,11 +5,13 @@
 // The file commands are in FileCommands.cpp, the clipboard commands in ClipboardCommands.cpp.
 #pragma once
 
+#include "frame/HistoryTemplateChanges.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
 #include "props/PropertyHost.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeItem.h"
+#include "tree/TreeRowState.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -168,18 +170,19 @@ private:
     // ---- EditCommands.cpp
     // The undo keys, the tree's own keys and the merge breaks.
     void InstallEditKeys();
-    // The tree shows the template anew after a structural change, with the
-    // open items kept by their rows and `select` selected (its ancestors opened).
-    void ShowStructureChange(std::optional<ItemAddress> select);
-    void ShowHistoryChange(const HistoryChange& change);
-    // The new item as a sibling or child of the selection, through the history.
-    void NewItemThroughHistory(std::uint8_t kind, bool asChild);
-    bool DeleteThroughHistory(EditKind as);
+    // The tree's open rows before a structural change that `effect` describes,
+    // moved for the item that goes out or the siblings that swap.
+    TreeRowState RowsAcross(const StructureEffect& effect) const;
+    // The tree shows the template anew after a structural change, with the open
+    // rows of `rows` (moved for an item that `effect` puts in) and `select`
+    // selected, its ancestors opened (the first item when it names none).
+    void ShowStructureChange(TreeRowState rows, const StructureEffect& effect, std::optional<ItemAddress> select);
+    // Undo (forward = false) or Redo, and the tree and panes brought in step.
+    void TravelHistory(bool forward);
     // An information edit the pane wrote into the template becomes a step.
     void RecordInfoEdits();
     // The template was replaced (New, Open, a file read): nothing to undo.
     void ResetHistory();
-    TreeItem TreeItemAt(ItemAddress address) const;
 
     Template& m_template;
     FrameServices& m_services;
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
     TemplateHistory m_history;
+    HistoryTemplateChanges m_treeChanges{m_history};  // the tree's create and delete commands record here
     FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
     // The information strings as the history last saw them.
     ByteString m_infoSeen[3];

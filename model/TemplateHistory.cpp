@@ -105,13 +105,7 @@ bool TemplateHistory::PasteSubtree(Template& tmpl, ItemAddress target, const Cli
 
     std::vector<ItemAddress> created(subtree.nodes.size());
     bool topIn = false;
-    const auto record = [&] {
-        SubtreeStep step;
-        step.address = created.front();
-        step.presentWhenDone = true;
-        step.selectWhenAbsent = target;
-        Record(EditKind::Paste, std::move(step));
-    };
+    const auto record = [&] { RecordPaste(target, created.front()); };
     try {
         for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
             const ClipNode& node = subtree.nodes[i];
@@ -180,6 +174,14 @@ void TemplateHistory::SetInfo(Template& tmpl, InfoField field, const ByteString&
 }
 
 // ---- Recording ----
+
+void TemplateHistory::RecordPaste(ItemAddress target, ItemAddress top) {
+    SubtreeStep step;
+    step.address = top;
+    step.presentWhenDone = true;
+    step.selectWhenAbsent = target;
+    Record(EditKind::Paste, std::move(step));
+}
 
 bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before,
                                          const ByteString& after, MergeKey key) {
@@ -279,6 +281,23 @@ std::optional<EditKind> TemplateHistory::NextUndo() const {
 std::optional<EditKind> TemplateHistory::NextRedo() const {
     if (!CanRedo()) return std::nullopt;
     return m_steps[m_done].edit;
+}
+
+StructureEffect TemplateHistory::NextUndoEffect() const {
+    return CanUndo() ? EffectOf(m_steps[m_done - 1], false) : StructureEffect{};
+}
+
+StructureEffect TemplateHistory::NextRedoEffect() const {
+    return CanRedo() ? EffectOf(m_steps[m_done], true) : StructureEffect{};
+}
+
+StructureEffect TemplateHistory::EffectOf(const Step& step, bool forward) const {
+    if (const SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
+        const bool inserts = forward == s->presentWhenDone;
+        return {inserts ? StructureEffect::Kind::Inserts : StructureEffect::Kind::Removes, s->address};
+    }
+    if (const SwapStep* s = std::get_if<SwapStep>(&step.body)) return {StructureEffect::Kind::SwapsWithNext, s->first};
+    return {};
 }
 
 HistoryChange TemplateHistory::Undo(Template& tmpl) {

@@ -91,6 +91,16 @@ struct HistoryChange {
     InfoField info = InfoField::Author;  // Information
 };
 
+// How the step that Undo or Redo would apply changes the shape of the tree of
+// items, so that a view can carry what it shows across the change: the item at
+// `address` goes out with its subtree (its address before the change), comes in
+// (its address after the change), or swaps places with its next sibling.
+struct StructureEffect {
+    enum class Kind : std::uint8_t { None, Removes, Inserts, SwapsWithNext };
+    Kind kind = Kind::None;
+    ItemAddress address = 0;
+};
+
 class TemplateHistory {
 public:
     // 256 MiB of steps by default.
@@ -127,6 +137,10 @@ public:
 
     // ---- Recording edits that the caller already wrote into the template ----
 
+    // A paste made item by item beside the item that was at `target`, whose top
+    // item is now at `top`: one step, as PasteSubtree records it.
+    void RecordPaste(ItemAddress target, ItemAddress top);
+
     // Name or Text; false (nothing recorded) for a flag field.
     bool RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before, const ByteString& after,
                             MergeKey key);
@@ -145,6 +159,8 @@ public:
     // The command that Undo or Redo would take back or do again.
     std::optional<EditKind> NextUndo() const;
     std::optional<EditKind> NextRedo() const;
+    StructureEffect NextUndoEffect() const;
+    StructureEffect NextRedoEffect() const;
     HistoryChange Undo(Template& tmpl);
     HistoryChange Redo(Template& tmpl);
     void Clear();
@@ -203,6 +219,7 @@ private:
     };
 
     void Record(EditKind edit, std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body);
+    StructureEffect EffectOf(const Step& step, bool forward) const;
     // Merges a one-field edit into the last step when it may; true when it did.
     bool MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key);
     bool MergeInfo(InfoField field, const ByteString& after, MergeKey key);

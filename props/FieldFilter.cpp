@@ -70,6 +70,9 @@ QValidator::State Cp1251LineValidator::validate(QString& input, int&) const {
 }
 
 CMultiLineEdit::CMultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // The editor's one history takes typing back, as a step of the template;
+    // a second history inside the field would only disagree with it.
+    setUndoRedoEnabled(false);
     connect(this, &QPlainTextEdit::textChanged, this, &CMultiLineEdit::OnTextChanged);
 }
 

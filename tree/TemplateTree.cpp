@@ -369,8 +369,8 @@ void CTemplateTree::CollapseAll() {
         scrollTo(currentIndex());
 }
 
-std::vector<std::uint32_t> CTemplateTree::RowPath(TreeItem item) const {
-    std::vector<std::uint32_t> rows;
+TreeRowState::RowPath CTemplateTree::RowsOf(TreeItem item) const {
+    TreeRowState::RowPath rows;
     for (TreeItem i = IsItem(item) ? item : TreeItem{}; i; i = GetParentItem(i))
         rows.push_back(m_model->Nodes().Row(i.node));
     std::reverse(rows.begin(), rows.end());
@@ -387,9 +387,9 @@ TreeItem CTemplateTree::ItemAtRows(std::span<const std::uint32_t> rows) const {
     return TreeItem{node};
 }
 
-CTemplateTree::RowState CTemplateTree::SaveRowState() const {
-    RowState state;
-    state.selectedRows = RowPath(GetSelectedItem());
+TreeRowState CTemplateTree::SaveRowState() const {
+    TreeRowState state;
+    state.selectedRows = RowsOf(GetSelectedItem());
     // Only open items lead further down, so this costs the rows that are shown.
     std::vector<std::pair<TreeNodes::NodeId, std::vector<std::uint32_t>>> pending{{TreeNodes::kRoot, {}}};
     while (!pending.empty()) {
@@ -407,7 +407,7 @@ CTemplateTree::RowState CTemplateTree::SaveRowState() const {
     return state;
 }
 
-void CTemplateTree::RestoreRowState(const RowState& state) {
+void CTemplateTree::RestoreRowState(const TreeRowState& state) {
     scheduleDelayedItemsLayout();
     for (const std::vector<std::uint32_t>& rows : state.openRows) {
         const TreeItem item = ItemAtRows(rows);

@@ -17,9 +17,11 @@
 #pragma once
 
 #include "model/Template.h"
+#include "tree/TemplateChanges.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeItemModel.h"
+#include "tree/TreeRowState.h"
 
 #include <QTreeView>
 
@@ -136,12 +138,32 @@ public:
     bool NewSection(bool asChild);
     bool NewParameter(bool asChild);
     // False when nothing is selected or the selection is the only top-level item.
-    bool DeleteSelected();
+    // A deletion that moves list indices (the item had children, or was the last
+    // child of its parent) shows the tree as a rebuild does: `after` says whether
+    // with the first top-level item selected and everything collapsed, or with
+    // the open items, the selection the deletion chose and the scroll position
+    // kept.
+    enum class AfterDeletion : std::uint8_t { ShowFirstItem, KeepPlace };
+    bool DeleteSelected(AfterDeletion after = AfterDeletion::ShowFirstItem);
     void ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
                          std::uint8_t newLine, std::uint8_t tab);
     // Inserts a copy of `source` (without children) next to or below `target`; the
-    // new item is not selected. None when the model refuses it.
+    // new item is not selected. None when the model refuses it. It changes the
+    // template directly: a paste is recorded as a whole by its caller.
     TreeItem InsertCopiedItem(const TemplateItem& source, TreeItem target, bool asChild);
+    // Where the create and delete commands send their changes of the template;
+    // null: straight to the template. `changes` must outlive the tree's use of it.
+    void SetTemplateChanges(TemplateChanges* changes) { m_changes = changes ? changes : &m_directChanges; }
+
+    // ---- The tree's place, across a rebuild from the template
+
+    // The open items and the selection, by rows; the cost follows the rows shown.
+    TreeRowState SaveRowState() const;
+    // Opens the rows again, keeps the scroll position and selects the selection's
+    // row (the first item when it names none).
+    void RestoreRowState(const TreeRowState& state);
+    // The item's row path; empty for none.
+    TreeRowState::RowPath RowsOf(TreeItem item) const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -160,19 +182,9 @@ private:
     // Brings the tree in step with the template after `removed` (indices among
     // `listsBefore` lists) left it, as a rebuild would show it, but the items
     // that stay keep their rows, their open state and the selection.
-    void ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore);
-    // A rebuild from the template that opens again what was open (by rows) and
-    // keeps the selection's row and the scroll position.
-    void RebuildFromScratch();
-    // The open items as row paths from the top level, and the selection's row
-    // path: what a rebuild from the template may restore.
-    struct RowState {
-        std::vector<std::vector<std::uint32_t>> openRows;  // parents before their children
-        std::vector<std::uint32_t> selectedRows;
-    };
-    RowState SaveRowState() const;
-    void RestoreRowState(const RowState& state);
-    std::vector<std::uint32_t> RowPath(TreeItem item) const;
+    void ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore, AfterDeletion after);
+    // A rebuild from the template after a deletion, shown as `after` says.
+    void RebuildFromScratch(AfterDeletion after);
     TreeItem ItemAtRows(std::span<const std::uint32_t> rows) const;
     void OpenAncestors(TreeItem item);
     void OnCollapsed(const QModelIndex& index);
@@ -181,6 +193,8 @@ private:
 
     Template& m_tmpl;
     TreeHost* m_host;
+    DirectTemplateChanges m_directChanges;
+    TemplateChanges* m_changes = &m_directChanges;
     TreeItemModel* m_model;  // child of this view
     bool m_closingTooDeep = false;
     bool m_collapsingAll = false;

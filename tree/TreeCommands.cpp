@@ -25,7 +25,8 @@ bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
     bool siblingsShifted = false;
     // The model also refuses a list that is full (MaxItemsPerList); then there is
     // no item for a tree item to show.
-    if (!m_tmpl.InsertItem(GetItemData(selected), asChild, kind, newAddress, siblingsShifted)) return false;
+    if (!m_changes->InsertItem(m_tmpl, GetItemData(selected), asChild, kind, newAddress, siblingsShifted))
+        return false;
 
     const TreeItem parent = GetParentItem(selected);
     const std::uint8_t image = ImageIndexFor(kind, 1);
@@ -39,7 +40,7 @@ bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
     return true;
 }
 
-bool CTemplateTree::DeleteSelected() {
+bool CTemplateTree::DeleteSelected(AfterDeletion after) {
     const TreeItem selected = GetSelectedItem();
     if (!selected) return false;
     const ItemAddress address = GetItemData(selected);
@@ -47,6 +48,14 @@ bool CTemplateTree::DeleteSelected() {
     if (!parent && !GetNextSiblingItem(selected) && !GetPrevSiblingItem(selected)) return false;
 
     std::optional<std::vector<std::uint16_t>> removedLists = ListsShownBelow(selected);
+    const TemplateItem* item = m_tmpl.ItemAt(address);
+    bool rebuild = item != nullptr && item->ChildListIndex() != 0;
+    // A child list that loses its last item goes with it.
+    const std::uint16_t list = AddressList(address);
+    const bool emptiesList =
+        parent && list < m_tmpl.ListCount() && m_tmpl.ItemCount(list) == (item != nullptr ? 1u : 0u);
+    const std::optional<ItemAddress> emptiedListParent =
+        emptiesList ? std::optional<ItemAddress>(GetItemData(parent)) : std::nullopt;
 
     // The tree item goes first: the selection moves and is reported while the
     // template still holds every item as the item data say.
@@ -55,27 +64,18 @@ bool CTemplateTree::DeleteSelected() {
     // A parent left without children has nothing to show open.
     if (parent && !ItemHasChildren(parent)) Expand(parent, false);
 
-    const TemplateItem* item = m_tmpl.ItemAt(address);
-    bool rebuild = item != nullptr && item->ChildListIndex() != 0;
     const std::size_t listsBefore = m_tmpl.ListCount();
-    m_tmpl.DeleteItem(address);
-
-    const std::uint16_t list = AddressList(address);
-    if (parent && list < m_tmpl.ListCount() && m_tmpl.ItemCount(list) == 0) {
-        // The parent's list lies below its child list, so removing that list
-        // leaves the parent where its item data say.
-        const ItemAddress parentAddress = GetItemData(parent);
-        m_tmpl.DeleteList(list);
-        m_tmpl.ClearChildLink(parentAddress);
+    m_changes->DeleteItem(m_tmpl, address, emptiedListParent);
+    if (emptiesList) {
         if (removedLists) removedLists->push_back(list);
         rebuild = true;
     }
 
     if (rebuild) {
         if (removedLists && listsBefore - m_tmpl.ListCount() == removedLists->size())
-            ShowListsRemoved(*removedLists, listsBefore);
+            ShowListsRemoved(*removedLists, listsBefore, after);
         else
-            RebuildFromScratch();
+            RebuildFromScratch(after);
     }
     return true;
 }
@@ -107,12 +107,11 @@ std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(TreeIte
     return lists;
 }
 
-void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore) {
+void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore,
+                                     AfterDeletion after) {
     // What deleting all items and rebuilding would give, without reading the
     // template again: the remaining items keep their rows, their data move to
-    // the lists' new indices. What was open stays open, the selection (the item
-    // that the deletion chose) and the scroll position stay: the user's place in
-    // the tree is not lost.
+    // the lists' new indices.
     std::sort(removed.begin(), removed.end());
     std::vector<std::uint16_t> newList(listsBefore);
     std::size_t below = 0;
@@ -120,19 +119,34 @@ void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::si
         while (below < removed.size() && removed[below] < l) ++below;
         newList[l] = static_cast<std::uint16_t>(l - below);
     }
-    // The selection stays on its node; the remap reports no change, and the item
-    // it shows is the same one, at its new address. The view keeps its open items
-    // and its scroll position through the layout change by itself.
+    if (after == AfterDeletion::KeepPlace) {
+        // The selection stays on its node; the remap reports no change, and the
+        // item it shows is the same one, at its new address. The view keeps its
+        // open items and its scroll position through the layout change by itself.
+        m_model->RemapLists(newList);
+        return;
+    }
+    // As in an emptied tree: nothing is selected while addresses move, then
+    // everything is collapsed and the first item selected.
+    SelectItem({});
+    collapseAll();
     m_model->RemapLists(newList);
+    SelectItem(GetRootItem());
 }
 
-void CTemplateTree::RebuildFromScratch() {
-    // Taken after the deleted item left the tree, so the rows are those that
-    // the rebuild gives, as far as a damaged template lets them be.
-    const RowState state = SaveRowState();
+void CTemplateTree::RebuildFromScratch(AfterDeletion after) {
+    if (after == AfterDeletion::KeepPlace) {
+        // Taken after the deleted item left the tree, so the rows are those that
+        // the rebuild gives, as far as a damaged template lets them be.
+        const TreeRowState state = SaveRowState();
+        DeleteAllItems();
+        RebuildTree();
+        RestoreRowState(state);
+        return;
+    }
     DeleteAllItems();
     RebuildTree();
-    RestoreRowState(state);
+    SelectItem(GetRootItem());
 }
 
 void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,

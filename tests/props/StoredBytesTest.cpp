@@ -196,25 +196,6 @@ TEST(StoredBytes, JoiningALoneCrToALoneLfKeepsBothBreaks) {
     EXPECT_EQ(stored, Cp("а\r\n\nв"));
 }
 
-TEST(StoredBytes, UndoGivesBackTheBytesOfWhatWasDeleted) {
-    TestFrame frame;
-    const ByteString loaded = Cp("начало\n\n\rконец");
-    LoadItem(frame, 0, loaded);
-    QWidget* field = frame.Control(IDC_ITEM_TEXT);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
-    TypeText(field, "x");
-    QTest::keyClick(field, Qt::Key_End);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    EXPECT_EQ(frame.tmpl.ItemAt(0)->text, Cp("xначалоконец"));
-
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(frame.tmpl.ItemAt(0)->text, "x" + loaded);
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(frame.tmpl.ItemAt(0)->text, loaded);
-}
-
 // 65,534 bytes with 1,000 lone line feeds: as CR LF it would take 66,534.
 TEST(StoredBytes, TheLimitCountsTheBytesTheTextHolds) {
     TestFrame frame;
@@ -272,6 +253,10 @@ TEST(StoredBytes, AnEditThatWouldPassTheLimitIsCutBackInTheField) {
     TestFrame frame;
     LoadItem(frame, 0, loaded);
     QWidget* field = frame.Control(IDC_ITEM_TEXT);
+    // The field's own undo (off in the editor, whose history takes typing back)
+    // is the one way Qt changes a text past the checks on typing and pasting:
+    // with it on, the field still never holds more than can be stored.
+    static_cast<QPlainTextEdit*>(field)->setUndoRedoEnabled(true);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
     TypeText(field, "x");  // now at the limit

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <random>
@@ -197,6 +199,79 @@ TEST_F(EditCommands, TypingAWordInAFieldIsOneStepThatCtrlZInTheFieldUndoes) {
     EXPECT_EQ(SavedBytes(Model()), before.bytes);
 }
 
+// The field keeps no undo of its own; the template's history gives back the
+// very bytes that typing and deleting replaced, lone CR and LF included.
+TEST_F(EditCommands, UndoGivesBackTheBytesOfWhatWasDeleted) {
+    const ByteString loaded = Cp("начало\n\n\rконец");
+    Template t;
+    t.AddInitialSection();
+    ASSERT_TRUE(t.SetItemProperties(0, "name", loaded, 1, 0, 0));
+    const QString path = Path(QStringLiteral("breaks.tlv"));
+    ASSERT_TRUE(t.Save(ModelPath(path)));
+    ASSERT_TRUE(frame->LoadTemplateFile(path));
+    QWidget* field = frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+    TypeText(field, "x");
+    QTest::keyClick(field, Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(field, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(Model().ItemAt(0)->text, Cp("xначалоконец"));
+
+    // Typing and deleting in one field of one item is one step.
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Model().ItemAt(0)->text, loaded);
+    EXPECT_EQ(frame->m_bModified, 0);
+    EXPECT_FALSE(frame->History().CanUndo());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Model().ItemAt(0)->text, Cp("xначалоконец"));
+}
+
+// A field's context menu offers the template's undo and redo, not its own.
+TEST_F(EditCommands, TheUndoAndRedoOfAFieldsContextMenuAreTheTemplates) {
+    Select(QStringLiteral("C"));
+    Key(Qt::Key_F2);
+    ASSERT_EQ(SelectedLabel(*frame), QStringLiteral("Новый раздел"));
+    auto* name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    auto* text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+    ASSERT_TRUE(name && text);
+    // Right-clicks the field and picks the entry named `entry` in the menu that opens.
+    const auto choose = [](QWidget* target, const char* entry, bool* enabled) {
+        QTimer::singleShot(0, [entry, enabled] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            // The entries as a person reads them.
+            const QString wanted = QString::fromUtf8(entry);
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().startsWith(wanted)) chosen = a;
+            ASSERT_NE(chosen, nullptr);
+            *enabled = chosen->isEnabled();
+            if (chosen->isEnabled())
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            else
+                menu->close();
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, target->rect().center(),
+                                target->mapToGlobal(target->rect().center()));
+        QApplication::sendEvent(target, &click);
+        QApplication::processEvents();
+    };
+    bool enabled = false;
+    const char* undo = "&Отменить действие";
+    const char* redo = "&Повторить действие";
+    choose(text->viewport(), redo, &enabled);
+    EXPECT_FALSE(enabled) << "nothing to redo";
+    choose(name, undo, &enabled);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(TreeRows(Tree()).size(), 6) << "the new section is gone";
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("C"));
+    choose(text->viewport(), redo, &enabled);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("Новый раздел"));
+    EXPECT_EQ(TreeRows(Tree()).size(), 7);
+}
+
 TEST_F(EditCommands, InformationEditsAreStepsToo) {
     const Bytes before = SavedBytes(Model());
     auto* author = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_AUTHOR));
@@ -231,6 +306,49 @@ TEST_F(EditCommands, CutIsTheCopyThenTheDeleteAndOneUndoBringsItBack) {
     Select(QStringLiteral("C"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(TreeRows(Tree()).mid(5, 4), (QStringList{"C", "B", "  B1", "    B1a"}));
+}
+
+// Open items stay open through undo and redo wherever the change moves their
+// rows: an item put in or taken out before them, two siblings swapped.
+TEST_F(EditCommands, UndoAndRedoKeepOpenWhatWasOpenWhereverItsRowGoes) {
+    const auto openLabels = [this] {
+        QStringList open;
+        for (const char* utf8 : {"A", "B", "B1", "C", "Новый раздел"}) {
+            const QString label = QString::fromUtf8(utf8);
+            if (const TreeItem item = Labelled(label); item && Tree().IsExpanded(item)) open << label;
+        }
+        return open;
+    };
+    const struct Case {
+        const char* what;
+        QString select;
+        std::function<void(EditCommands&)> act;
+    } cases[] = {
+        {"F2 after A, before the open B", "A", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
+        {"A and the open B swapped", "A", [](EditCommands& t) { t.Key(Qt::Key_Down, Qt::ControlModifier); }},
+        {"C moved above the open B", "C", [](EditCommands& t) { t.Key(Qt::Key_Up, Qt::ControlModifier); }},
+        {"A cut, the open B moves up", "A", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"A deleted, the open B moves up", "A", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reload();
+        Tree().Expand(Labelled(QStringLiteral("B")), true);
+        Tree().Expand(Labelled(QStringLiteral("B1")), true);
+        Select(c.select);
+        const QStringList open{"B", "B1"};
+        ASSERT_EQ(openLabels(), open);
+        c.act(*this);
+        EXPECT_EQ(openLabels(), open);
+        Tree().setFocus();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(openLabels(), open) << "undone";
+        EXPECT_EQ(SelectedLabel(*frame), c.select);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(openLabels(), open) << "redone";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(openLabels(), open) << "undone again";
+    }
 }
 
 TEST_F(EditCommands, MovesAtTheEndsOfAListDoNothing) {

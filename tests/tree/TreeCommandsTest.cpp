@@ -193,11 +193,10 @@ TEST_F(Commands, DeletingAnOnlyChildRemovesItsListAndRebuilds) {
     EXPECT_EQ(tmpl.ItemAt(0)->childList, 0);
     EXPECT_EQ(tmpl.ItemAt(1)->childList, 1);  // lowered with the removed list
     EXPECT_FALSE(tree().ItemHasChildren(ItemAt({0})));
-    EXPECT_FALSE(tree().IsExpanded(ItemAt({0})));
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
     EXPECT_FALSE(tree().IsExpanded(ItemAt({1})));
-    // The parent, the tree's own choice, stays selected through the rebuild.
-    EXPECT_EQ(tree().GetSelectedItem(), ItemAt({0}));
-    ASSERT_EQ(host.selections.size(), 1u);
+    // First the parent (the tree's own choice), then the first item after the rebuild.
+    ASSERT_EQ(host.selections.size(), 2u);
     EXPECT_EQ(host.selections.back().address, 0u);
     ExpectMirrorsTemplate();
 }
@@ -210,16 +209,17 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
     ASSERT_TRUE(tree().DeleteSelected());
     EXPECT_EQ(tmpl.ListCount(), 2u);
     EXPECT_EQ(tmpl.ItemAt(1)->childList, 1);
-    EXPECT_EQ(tree().GetSelectedItem(), ItemAt({1}));
-    EXPECT_TRUE(tree().IsExpanded(ItemAt({1})));  // c stays open
-    ASSERT_EQ(host.selections.size(), 1u);  // c when b went, and there it stays
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
+    EXPECT_FALSE(tree().IsExpanded(ItemAt({1})));  // rebuilt collapsed
+    ASSERT_EQ(host.selections.size(), 2u);  // c when b went, then a after the rebuild
     EXPECT_EQ(host.selections[0].item.name, Cp("c"));
+    EXPECT_EQ(host.selections[1].item.name, Cp("a"));
     ExpectMirrorsTemplate();
 }
 
 // The rebuild after a list went reuses the tree it has; whatever it does must
-// show what a rebuild from scratch shows: addresses, pictures by the rule,
-// derived labels. What was open stays open, the tree's choice stays selected.
+// equal a rebuild from scratch: addresses, pictures by the rule, derived labels,
+// all collapsed, the first item selected.
 TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
     Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c", {S("c1", {S("c11")})})}));
     // Pictures and a label that only a rebuild puts right.
@@ -235,9 +235,9 @@ TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
     ExpectMirrorsTemplate();
     EXPECT_EQ(ImageOf(ItemAt({2, 0, 1})), 4);
     EXPECT_EQ(LabelOf(ItemAt({1})), "b");
-    EXPECT_TRUE(tree().IsExpanded(ItemAt({2})));
-    EXPECT_TRUE(tree().IsExpanded(ItemAt({2, 0})));
-    EXPECT_EQ(LabelOf(tree().GetSelectedItem()), "a2");
+    EXPECT_FALSE(tree().IsExpanded(ItemAt({2})));
+    EXPECT_FALSE(tree().IsExpanded(ItemAt({2, 0})));
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
 }
 
 // A template damaged in memory (the model repairs files on loading, so only
@@ -251,7 +251,7 @@ TEST_F(Commands, DeletingInADamagedTemplateRebuildsFromScratch) {
     tree().SelectItem(ItemAt({1}));
     ASSERT_TRUE(tree().DeleteSelected());
     ExpectMirrorsTemplate();
-    EXPECT_EQ(LabelOf(tree().GetSelectedItem()), "c");  // b's next sibling, at its row after the rebuild
+    EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
 }
 
 TEST_F(Commands, ChoiceSwitchesThePicturesOfTheSameKind) {

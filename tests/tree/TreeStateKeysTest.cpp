@@ -1,6 +1,8 @@
 // The tree keeps the user's place through the real main window: F2, F3, F4,
-// delete, copy and paste from the keys and the menu of a running editor leave
-// open what was open and the tree scrolled where it was.
+// the delete of a leaf, cut, copy and paste from the keys and the menu of a
+// running editor leave open what was open and the tree scrolled where it was.
+// The delete command of an item with children rebuilds the tree as it always
+// has: everything closed, the first item selected.
 #include "tests/support/ShellFixture.h"
 #include "tests/support/TreePaneFixture.h"
 
@@ -140,15 +142,21 @@ TEST_F(TreeStateKeys, CommandsFromKeysAndMenuKeepOpenItemsAndTheScrollPosition) 
          kNewParameter,
          {QStringLiteral("s10.0")},
          {}},
-        {"delete s10.1 with its children",
-         QStringLiteral("s10.1"),
+        {"delete the leaf s10.1.1, the last of its list",
+         QStringLiteral("s10.1.1"),
          [&] { RunFromMenu(ID_DELETE_ITEM); },
+         kNew,
+         {},
+         {}},
+        {"cut s10.1 with its children",
+         QStringLiteral("s10.1"),
+         [&] { QTest::keyClick(&Tree(), Qt::Key_X, Qt::ControlModifier); },
          QStringLiteral("s10.2"),
          {},
          {QStringLiteral("s10.1")}},
-        {"delete the only child of s10.2",
+        {"cut the only child of s10.2",
          kNew,
-         [&] { RunFromMenu(ID_DELETE_ITEM); },
+         [&] { QTest::keyClick(&Tree(), Qt::Key_X, Qt::ControlModifier); },
          QStringLiteral("s10.2"),
          {},
          {QStringLiteral("s10.2")}},
@@ -179,6 +187,12 @@ TEST_F(TreeStateKeys, CommandsFromKeysAndMenuKeepOpenItemsAndTheScrollPosition) 
     const TreeItem pasted = Tree().GetSelectedItem();
     EXPECT_EQ(Tree().GetPrevSiblingItem(pasted), Labelled(QStringLiteral("s10.2")));
     EXPECT_FALSE(Tree().IsExpanded(pasted));
+
+    ClickRow(QStringLiteral("s10"));
+    RunFromMenu(ID_DELETE_ITEM);
+    EXPECT_EQ(OpenLabels(), std::set<QString>{});
+    EXPECT_EQ(SelectedLabel(), QStringLiteral("s0"));
+    EXPECT_EQ(Tree().verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ protected:
     }
 };
 
+// The deletion that keeps the place (the cut's): also when list indices move.
 TEST_F(TreeStateTest, DeletingKeepsWhatWasOpenTheScrollPositionAndTheNeighbourSelected) {
     struct Case {
         const char* what;
@@ -107,7 +108,7 @@ TEST_F(TreeStateTest, DeletingKeepsWhatWasOpenTheScrollPositionAndTheNeighbourSe
         std::set<QString> open = OpenLabels();
         host.Forget();
 
-        ASSERT_TRUE(tree().DeleteSelected());
+        ASSERT_TRUE(tree().DeleteSelected(CTemplateTree::AfterDeletion::KeepPlace));
         QApplication::processEvents();
 
         for (const QString& label : c.closedWithIt) open.erase(label);
@@ -145,7 +146,7 @@ TEST_F(TreeStateTest, RebuildOfADamagedTemplateOpensAgainWhatWasOpen) {
     Open(t);
     OpenItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     const int scrolled = ScrollToAndSelect(QStringLiteral("b"));
-    ASSERT_TRUE(tree().DeleteSelected());
+    ASSERT_TRUE(tree().DeleteSelected(CTemplateTree::AfterDeletion::KeepPlace));
     ExpectMirrorsTemplate();
     EXPECT_EQ(OpenLabels(), (std::set<QString>{QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(LabelOf(tree().GetSelectedItem()), QStringLiteral("c"));

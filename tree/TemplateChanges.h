@@ -1,0 +1,28 @@
+// How the tree's editing commands change the template. The commands call these
+// instead of the template's own operations, so that an editor can record each
+// change on its way in (for undo); DirectTemplateChanges applies them as they are.
+#pragma once
+
+#include "model/Template.h"
+
+#include <cstdint>
+#include <optional>
+
+class TemplateChanges {
+public:
+    virtual ~TemplateChanges() = default;
+    // Template::InsertItem.
+    virtual bool InsertItem(Template& tmpl, ItemAddress address, bool asChild, std::uint8_t kind,
+                            ItemAddress& newAddress, bool& siblingsShifted) = 0;
+    // Template::DeleteItem; when that leaves the item's child list empty, also
+    // the removal of that list and the clearing of the link of its parent, the
+    // item at `emptiedListParent`.
+    virtual void DeleteItem(Template& tmpl, ItemAddress address, std::optional<ItemAddress> emptiedListParent) = 0;
+};
+
+class DirectTemplateChanges final : public TemplateChanges {
+public:
+    bool InsertItem(Template& tmpl, ItemAddress address, bool asChild, std::uint8_t kind, ItemAddress& newAddress,
+                    bool& siblingsShifted) override;
+    void DeleteItem(Template& tmpl, ItemAddress address, std::optional<ItemAddress> emptiedListParent) override;
+};
