@@ -207,7 +207,8 @@ pack_zip() {
   log "package: $zip ($(du -h "$zip" | cut -f1))"
 }
 
-build_qt
+# Without the GUI nothing needs Qt.
+[ "$gui" = ON ] && build_qt
 build_gtest
 prepare_json
 build_project "$@"

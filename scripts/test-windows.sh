@@ -18,6 +18,9 @@
 # The Linux programs to compare with come from build/ (scripts/test.sh builds
 # it; here only what is missing is built), or from TALVER_LINUX_BUILD.
 # TALVER_WINDOWS_PARTS picks parts by name (default "suites tool editor clipboard").
+# TALVER_GUI=OFF builds no Qt and no editor: then only the model and tool suites
+# run in part 1, and the parts are "suites tool". Qt's cross build takes more
+# than an hour and a half on two cores the first time, which is what CI runs.
 # Any failure fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +28,8 @@ root=$(pwd)
 build=$root/build-windows
 linux_build=${TALVER_LINUX_BUILD:-$root/build}
 jobs=${TALVER_JOBS:-$(nproc)}
+gui=${TALVER_GUI:-ON}
+if [ "$gui" = ON ]; then default_parts="suites tool editor clipboard"; else default_parts="suites tool"; fi
 
 scripts/build-windows.sh "$@"
 scripts/install-deps.sh xvfb xauth xdotool x11-utils
@@ -115,7 +120,13 @@ part_suites() {
   )
   skip_pattern=$(printf '^%s$|' "${!skipped_here[@]}" | sed 's/|$//; s/\./\\./g')
   list_tests() { { ctest --test-dir "$1" -N 2> /dev/null || true; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
-  list_tests "$linux_build" > "$work/linux-tests"
+  if [ "$gui" = ON ]; then
+    list_tests "$linux_build" > "$work/linux-tests"
+  else
+    # The GUI suites' cases have a lower-case suite prefix; the tool's are cli.*.
+    list_tests "$linux_build" | awk '!/^[a-z0-9_]+\./ || /^cli\./' > "$work/linux-tests"
+    echo "== the GUI suites are not built (TALVER_GUI=OFF)"
+  fi
   list_tests "$build" > "$work/windows-tests"
   echo "== cases not run under Wine"
   for name in "${!skipped_here[@]}"; do printf '  %s: %s\n' "$name" "${skipped_here[$name]}"; done
@@ -451,7 +462,7 @@ EOF
   fi
 }
 
-for part in ${TALVER_WINDOWS_PARTS:-suites tool editor clipboard}; do "part_$part"; done
+for part in ${TALVER_WINDOWS_PARTS:-$default_parts}; do "part_$part"; done
 if [ "$failures" -ne 0 ]; then
   echo "== $failures Windows check(s) failed" >&2
   exit 1
