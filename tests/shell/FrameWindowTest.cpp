@@ -167,10 +167,10 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
     // Keys a user may expect for Copy, Paste, Delete, New Parameter or Exit, and
     // the F-keys of the table with a modifier: none of them is an accelerator.
     const QKeyCombination keys[] = {
-        // Ctrl+C, Ctrl+V, Delete (in the tree), Ctrl+X and Ctrl+Z are the added
-        // edit commands' keys now (EditCommandsTest).
-        Qt::SHIFT | Qt::Key_Insert,
-        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Insert),
+        // Ctrl+X and Ctrl+Z are the added edit commands' keys now, and Ctrl+C,
+        // Ctrl+V and Delete while the tree has the keyboard (EditCommandsTest).
+        Qt::CTRL | Qt::Key_C,  Qt::CTRL | Qt::Key_V,  Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Insert),
         Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_P,  Qt::CTRL | Qt::Key_Q,  Qt::CTRL | Qt::Key_W,
         QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F5),
         QKeyCombination(Qt::Key_F6), Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_F3, Qt::SHIFT | Qt::Key_F4,
