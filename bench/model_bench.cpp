@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +168,16 @@ void BM_Save(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// The baseline of the deletions: one pass that reads every item's childList.
+double LinkPassSeconds(const Template& t) {
+    return Seconds([&] {
+        std::int64_t sum = 0;
+        for (const ItemList& list : t.Lists())
+            for (const TemplateItem& item : list) sum += item.childList;
+        benchmark::DoNotOptimize(sum);
+    });
+}
+
 // Deleting the top of a subtree with 60,000 lists from a 1,000,000-item template
 // against one pass that sums the childList of every item.
 void BM_DeleteSubtree(benchmark::State& state) {
@@ -202,12 +213,7 @@ void BM_DeleteSubtree(benchmark::State& state) {
         state.PauseTiming();
         Template t = base;
         state.ResumeTiming();
-        const double baseline = Seconds([&] {
-            std::int64_t sum = 0;
-            for (const ItemList& list : t.Lists())
-                for (const TemplateItem& item : list) sum += item.childList;
-            benchmark::DoNotOptimize(sum);
-        });
+        const double baseline = LinkPassSeconds(t);
         const double operation = Seconds([&] { benchmark::DoNotOptimize(t.DeleteItem(0)); });
         ratio.Add(operation, baseline);
     }
@@ -314,6 +320,77 @@ void BM_UndoDeleteSubtree(benchmark::State& state) {
 
 // ---- end of edit history ----
 
+// ---- Deletion and repair without the index of list parents ----
+
+// The delete of BM_UndoDeleteSubtree's subtree from a template whose lists were
+// handed out (as tools and the clipboard paste get them), so that no index of
+// list parents is trusted and the removal shifts the links in one pass over
+// every item. Arg 0: the subtree's lists last, nothing shifts; arg 1: first,
+// the 4,400 other lists move down and their links with them. Against the pass
+// of BM_DeleteSubtree that sums every item's childList.
+void BM_DeleteSubtreeByPass(benchmark::State& state) {
+    const bool subtreeFirst = state.range(0) != 0;
+    Template base = SubtreeTemplate(subtreeFirst);
+    (void)base.MutableLists();
+    if (base.ListCount() > MaxListCount) state.SkipWithError("too many lists");
+    Ratio ratio(state);
+    for (auto _ : state) {
+        Template t = base;
+        const double baseline = LinkPassSeconds(t);
+        const double operation = Seconds([&] { benchmark::DoNotOptimize(t.DeleteItem(0)); });
+        ratio.Add(operation, baseline);
+    }
+    state.SetLabel(subtreeFirst ? "subtree lists first, 4,400 lists renumbered" : "subtree lists last");
+    state.counters["lists"] = static_cast<double>(base.ListCount());
+}
+
+// Loading the 1,000,000-item template from bytes whose links need the repair,
+// against loading the same template from its sound bytes. Every 50th link is
+// cleared, so that the lists below it are reached from nowhere and are
+// dropped. Arg 1 also swaps list 1 with the last list (and their parents'
+// links), so that links lead downwards and the kept lists are renumbered into
+// the order of the walk.
+void BM_LoadRepair(benchmark::State& state) {
+    const bool reorder = state.range(0) != 0;
+    std::vector<std::uint8_t> sound;
+    Million().SaveToBytes(sound);
+    Template damaged = Million();
+    auto& lists = damaged.MutableLists();
+    std::size_t links = 0;
+    for (ItemList& list : lists)
+        for (TemplateItem& item : list)
+            if (item.childList != 0 && ++links % 50 == 0) item.childList = 0;
+    if (reorder) {
+        const std::int32_t last = static_cast<std::int32_t>(lists.size() - 1);
+        for (ItemList& list : lists)
+            for (TemplateItem& item : list) {
+                if (item.childList == 1)
+                    item.childList = last;
+                else if (item.childList == last)
+                    item.childList = 1;
+            }
+        std::swap(lists[1], lists.back());
+    }
+    std::vector<std::uint8_t> bytes;
+    damaged.SaveToBytes(bytes);
+    std::size_t keptLists = 0;
+    Ratio ratio(state);
+    for (auto _ : state) {
+        Template fromSound;
+        const double baseline = Seconds([&] { benchmark::DoNotOptimize(fromSound.LoadFromBytes(sound)); });
+        Template repaired;
+        LoadReport report;
+        const double operation = Seconds([&] { benchmark::DoNotOptimize(repaired.LoadFromBytes(bytes, &report)); });
+        ratio.Add(operation, baseline);
+        keptLists = repaired.ListCount();
+        if (!report.Repaired()) state.SkipWithError("the damaged bytes were not repaired");
+    }
+    state.SetLabel(reorder ? "unreached lists dropped, lists renumbered" : "unreached lists dropped");
+    state.counters["kept_lists"] = static_cast<double>(keptLists);
+}
+
+// ---- end of deletion and repair without the index ----
+
 // ---- Find ----
 
 // Find in the 1,000,000-item template against one pass over every item's name
@@ -362,6 +439,8 @@ BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeleteSubtreeByPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoadRepair)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,5 @@
 #include "model/Template.h"
+#include "model/ListCompaction.h"
 #include "model/TemplateRepair.h"
 
 #include <utility>
@@ -44,32 +45,26 @@ bool NoneRemovedBelow(const std::vector<bool>& removed, std::size_t list) {
 // the number of removed lists below it. Applying the removals one list at a time
 // and decrementing every link greater than the removed index gives exactly this
 // result, at the cost of one pass over the template per list. A link that names
-// a removed list itself (the parent of the top removed list) keeps its value.
+// a removed list itself (the parent of the top removed list) shifts like any
+// other, so it keeps its value unless removed lists lie below the one it names.
 void RemoveLists(std::vector<ItemList>& lists, const std::vector<bool>& removed) {
-    std::vector<std::uint32_t> removedBelow(lists.size() + 1, 0);
-    for (std::size_t i = 0; i < lists.size(); ++i)
+    const std::size_t oldCount = lists.size();
+    std::vector<std::uint32_t> removedBelow(oldCount + 1, 0);
+    for (std::size_t i = 0; i < oldCount; ++i)
         removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
+    const std::uint32_t removedCount = removedBelow[oldCount];
+    if (removedCount == 0) return;
 
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (removed[i]) continue;
-        if (kept != i) lists[kept] = std::move(lists[i]);
-        ++kept;
-    }
-    lists.resize(kept);
-
-    const std::size_t oldCount = removedBelow.size() - 1;
-    if (removedBelow[oldCount] == 0) return;
-    for (ItemList& list : lists) {
-        for (TemplateItem& item : list) {
-            const std::int32_t v = item.childList;
-            if (v <= 0) continue;
-            const std::size_t below = static_cast<std::size_t>(v) <= oldCount
-                                          ? removedBelow[static_cast<std::size_t>(v)]
-                                          : removedBelow[oldCount];
-            item.childList = v - static_cast<std::int32_t>(below);
-        }
-    }
+    const auto newIndexOf = [&](std::size_t l) {
+        return removed[l] ? kDroppedList : static_cast<std::uint32_t>(l - removedBelow[l]);
+    };
+    // Any positive link shifts, whatever it names: a removed list (where the
+    // next kept list now stands) or a list past the end (by every removed list).
+    const auto shifted = [&](std::int32_t v) {
+        const std::size_t named = static_cast<std::size_t>(v);
+        return v - static_cast<std::int32_t>(named <= oldCount ? removedBelow[named] : removedCount);
+    };
+    CompactLists(lists, oldCount - removedCount, ListOrder::Kept, newIndexOf, shifted);
 }
 
 }  // namespace

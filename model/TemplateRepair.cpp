@@ -18,8 +18,9 @@
 // change, so it saves back byte for byte.
 #include "model/TemplateRepair.h"
 
+#include "model/ListCompaction.h"
+
 #include <cstdint>
-#include <utility>
 
 namespace {
 
@@ -123,7 +124,7 @@ private:
         }
         if (unreached == 0 && !m_needsReorder) return false;
 
-        std::vector<std::uint32_t> newIndex(count, kUnclaimed);
+        std::vector<std::uint32_t> newIndex(count, kDroppedList);
         if (m_needsReorder) {
             Report(FirstBackwardLink());
             for (std::size_t k = 0; k < m_order.size(); ++k) newIndex[m_order[k]] = static_cast<std::uint32_t>(k);
@@ -133,17 +134,13 @@ private:
                 if (m_claims[l].list != kUnclaimed) newIndex[l] = next++;
         }
 
-        std::vector<ItemList> rebuilt(m_order.size());
-        for (std::size_t l = 0; l < count; ++l) {
-            if (newIndex[l] == kUnclaimed) continue;
-            ItemList& list = rebuilt[newIndex[l]];
-            list = std::move(m_lists[l]);
-            // Every link left in a reached list was checked by the walk and
-            // names a reached list.
-            for (TemplateItem& item : list)
-                if (item.childList != 0) item.childList = static_cast<std::int32_t>(newIndex[item.childList]);
-        }
-        m_lists = std::move(rebuilt);
+        // Every link left in a reached list was checked by the walk: it is 0 or
+        // names a reached list, which has a new index. Without the renumbering
+        // the reached lists keep their order and close up in place.
+        CompactLists(
+            m_lists, m_order.size(), m_needsReorder ? ListOrder::Changed : ListOrder::Kept,
+            [&](std::size_t l) { return newIndex[l]; },
+            [&](std::int32_t link) { return static_cast<std::int32_t>(newIndex[static_cast<std::size_t>(link)]); });
         return true;
     }
 
