@@ -49,15 +49,8 @@ protected:
         ASSERT_TRUE(t.Save(QFile::encodeName(path).toStdString()));
         ASSERT_TRUE(frame->LoadTemplateFile(path));
     }
-    void RunFromMenu(int command) {
-        QMenu* menu = frame->menuBar()->actions().at(2)->menu();  // after File and Edit
-        ASSERT_EQ(menu->title(), QStringLiteral("&Создать"));
-        frame->menuBar()->setActiveAction(menu->menuAction());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction* action = frame->CommandAction(command);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_FALSE(menu->isVisible());
-    }
+    // The Create menu comes after File and Edit.
+    void RunFromMenu(int command) { ChooseFromMenu(2, QStringLiteral("&Создать"), command); }
     void Copy() { RunFromMenu(ID_COPY_SECTION); }
     void Paste() { RunFromMenu(ID_PASTE_SECTION); }
     void ClickButton(int command) { QTest::mouseClick(frame->m_wndToolBar->Button(command), Qt::LeftButton); }

@@ -90,15 +90,7 @@ public:
         Tree().SelectItem(item);
         Tree().setFocus();
     }
-    // Opens the Edit menu as a click on its title does and clicks the entry.
-    void ChooseInEditMenu(int id) {
-        QMenu* menu = frame->menuBar()->actions().at(1)->menu();
-        ASSERT_EQ(menu->title(), QStringLiteral("П&равка"));
-        frame->menuBar()->setActiveAction(menu->menuAction());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frame->CommandAction(id)).center());
-        ASSERT_FALSE(menu->isVisible());
-    }
+    void ChooseInEditMenu(int id) { ChooseFromMenu(1, QStringLiteral("П&равка"), id); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, mods);
     }

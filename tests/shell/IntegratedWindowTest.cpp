@@ -35,12 +35,6 @@ protected:
         QTest::keyClick(control, Qt::Key_End, Qt::ControlModifier);
         ASSERT_EQ(QApplication::focusWidget(), control);
     }
-    void RunFromMenu(int popup, int command) {
-        QMenu* menu = frame->menuBar()->actions().at(popup)->menu();
-        frame->menuBar()->setActiveAction(menu->menuAction());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frame->CommandAction(command)).center());
-    }
     ItemAddress SelectedAddress() const { return frame->m_pTree->GetItemData(frame->m_pTree->GetSelectedItem()); }
 };
 
@@ -106,7 +100,7 @@ TEST_F(IntegratedWindow, KeysAndToolbarButtonsCreateItemsBesideOrBelowTheSelecti
 TEST_F(IntegratedWindow, DeleteFromTheMenuRemovesTheSelectedItem) {
     QTest::keyClick(frame, Qt::Key_F4);  // a child parameter, selected
     frame->m_bModified = 0;
-    RunFromMenu(2, ID_DELETE_ITEM);
+    ChooseFromMenu(2, QStringLiteral("&Создать"), ID_DELETE_ITEM);
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{kSection});
     EXPECT_EQ(SelectedLabel(*frame), kSection);
     EXPECT_EQ(frame->m_wndPropertyBar->FormId(), IDD_SECTION_FORM);
@@ -115,7 +109,7 @@ TEST_F(IntegratedWindow, DeleteFromTheMenuRemovesTheSelectedItem) {
 
     // The only top-level item stays, and the template counts as changed all the same.
     frame->m_bModified = 0;
-    RunFromMenu(2, ID_DELETE_ITEM);
+    ChooseFromMenu(2, QStringLiteral("&Создать"), ID_DELETE_ITEM);
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{kSection});
     EXPECT_EQ(frame->m_bModified, 1);
 }

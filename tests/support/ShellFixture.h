@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +166,16 @@ protected:
         app->ExitInstance();
         app.reset();
         frame = nullptr;
+    }
+    // Opens the menu bar's popup at `popup` as a click on its title does, checks
+    // that it is the menu titled `title`, and clicks the entry of `command`.
+    void ChooseFromMenu(int popup, const QString& title, int command) {
+        QMenu* menu = frame->menuBar()->actions().at(popup)->menu();
+        ASSERT_EQ(menu->title(), title);
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frame->CommandAction(command)).center());
+        ASSERT_FALSE(menu->isVisible());
     }
     // In the system's own spelling ("\\" on Windows), as the program keeps and shows paths.
     QString Path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
