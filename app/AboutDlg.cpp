@@ -39,31 +39,31 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     for (const res::AboutControl& c : t.controls) {
         QWidget* control = nullptr;
         switch (c.kind) {
-            case res::AboutControlKind::Icon: {
-                auto* icon = new QLabel(this);
-                icon->setPixmap(res::AppIcon().pixmap(32, 32));
-                icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                control = icon;
-                break;
-            }
-            case res::AboutControlKind::DefaultButton:
-                m_ok = new QPushButton(c.text, this);
-                m_ok->setDefault(true);
-                connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-                control = m_ok;
-                break;
-            case res::AboutControlKind::Label: {
-                auto* label = new QLabel(c.text, this);
-                label->setTextFormat(Qt::PlainText);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                control = label;
-                break;
-            }
-            case res::AboutControlKind::Link:
-                m_emailLink = new CHyperLink(this);
-                m_emailLink->setText(c.text);
-                control = m_emailLink;
-                break;
+        case res::AboutControlKind::Icon: {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(res::AppIcon().pixmap(32, 32));
+            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            control = icon;
+            break;
+        }
+        case res::AboutControlKind::DefaultButton:
+            m_ok = new QPushButton(c.text, this);
+            m_ok->setDefault(true);
+            connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+            control = m_ok;
+            break;
+        case res::AboutControlKind::Label: {
+            auto* label = new QLabel(c.text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            control = label;
+            break;
+        }
+        case res::AboutControlKind::Link:
+            m_emailLink = new CHyperLink(this);
+            m_emailLink->setText(c.text);
+            control = m_emailLink;
+            break;
         }
         control->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
         if (c.id) control->setObjectName(QStringLiteral("control%1").arg(c.id));

@@ -24,9 +24,12 @@ bool TextControlAvailable() {
 }  // namespace
 
 CCreatorApp::CCreatorApp(FrameServices& services, QObject* parent)
-    : QObject(parent), m_services(services), m_textControlCheck(&TextControlAvailable) {}
+    : QObject(parent), m_services(services), m_textControlCheck(&TextControlAvailable) {
+}
 
-CCreatorApp::~CCreatorApp() { m_pMainWnd.reset(); }
+CCreatorApp::~CCreatorApp() {
+    m_pMainWnd.reset();
+}
 
 bool CCreatorApp::InitInstance(const QStringList& arguments) {
     // The profile: organization "ProVelmora", the application's name below it.
@@ -71,9 +74,9 @@ int CCreatorApp::Run(const QStringList& arguments) {
 }
 
 void CCreatorApp::LoadStdProfileSettings(int maxRecentFiles) {
-    m_pRecentFileList = std::make_unique<CRecentFileList>(
-        res::profile::kOrganization.toString(), res::AppTitle(), res::profile::kRecentFileSection.toString(),
-        res::profile::kRecentFileEntry.toString(), maxRecentFiles);
+    m_pRecentFileList = std::make_unique<CRecentFileList>(res::profile::kOrganization.toString(), res::AppTitle(),
+                                                          res::profile::kRecentFileSection.toString(),
+                                                          res::profile::kRecentFileEntry.toString(), maxRecentFiles);
     m_pRecentFileList->ReadList();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, res::profile::kOrganization.toString(),
                        res::AppTitle());
@@ -110,7 +113,9 @@ bool CCreatorApp::OnOpenRecentFile(int id) {
     return true;
 }
 
-void CCreatorApp::AddToRecentFileList(const QString& path) { m_pRecentFileList->Add(path); }
+void CCreatorApp::AddToRecentFileList(const QString& path) {
+    m_pRecentFileList->Add(path);
+}
 
 void CCreatorApp::OnCommitDataRequest(QSessionManager& manager) {
     m_pRecentFileList->WriteList();

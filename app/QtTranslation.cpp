@@ -26,7 +26,8 @@ QString QtTextsSupplement::translate(const char* context, const char* sourceText
     };
     if (!context || !sourceText) return {};
     for (const Text& t : kTexts)
-        if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0) return QString::fromUtf16(t.russian);
+        if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+            return QString::fromUtf16(t.russian);
     return {};
 }
 

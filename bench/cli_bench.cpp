@@ -33,9 +33,9 @@ const std::string kTlvFile = "/tmp/talver-cli-bench-" + std::to_string(::getpid(
 const std::string kOutFile = "/tmp/talver-cli-bench-" + std::to_string(::getpid()) + "-out";
 
 struct ChildRun {
-    double seconds = 0;     // as the child timed its work
-    double peakMb = 0;      // its maximum resident set
-    double reported = 0;    // a second figure the child may send
+    double seconds = 0;   // as the child timed its work
+    double peakMb = 0;    // its maximum resident set
+    double reported = 0;  // a second figure the child may send
 };
 
 // Runs `work` in a child process; `work` returns its elapsed seconds and may
@@ -183,8 +183,7 @@ double FileMegabytes(const std::string& path) {
 void BM_ImportMillionItems(benchmark::State& state) {
     WriteInputs(state);
     CompareInChildren(
-        state, [](double&) { return PlainParse(kJsonFile); },
-        [](double& ok) { return Import(kJsonFile, ok); }, true);
+        state, [](double&) { return PlainParse(kJsonFile); }, [](double& ok) { return Import(kJsonFile, ok); }, true);
     state.counters["items"] = 1000000;
     state.counters["json_mb"] = FileMegabytes(kJsonFile);
 }
@@ -193,8 +192,7 @@ void BM_ImportMillionItems(benchmark::State& state) {
 void BM_ImportManyKeys(benchmark::State& state) {
     WriteInputs(state);
     CompareInChildren(
-        state, [](double&) { return PlainParse(kKeysFile); },
-        [](double& ok) { return Import(kKeysFile, ok); }, false);
+        state, [](double&) { return PlainParse(kKeysFile); }, [](double& ok) { return Import(kKeysFile, ok); }, false);
 }
 
 // talver-tool export-json of the 1,000,000-item file into a file, against
@@ -209,7 +207,9 @@ void BM_ExportMillionItems(benchmark::State& state) {
                 benchmark::DoNotOptimize(t.Load(kTlvFile));
             });
         },
-        [](double& ok) { return Seconds([&] { ok = RunTheTool({"export-json", kTlvFile, kOutFile}) ? 1 : 0; }); },
+        [](double& ok) { return Seconds([&] {
+                             ok = RunTheTool({"export-json", kTlvFile, kOutFile}) ? 1 : 0;
+                         }); },
         true);
     state.SetLabel("baseline: Template::Load of the same template");
 }

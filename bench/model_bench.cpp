@@ -5,11 +5,12 @@
 #include "model/ClipBlock.h"
 #include "model/Template.h"
 #include "model/TemplateFind.h"
-#include "model/TemplateWalk.h"
 #include "model/TemplateHistory.h"
+#include "model/TemplateWalk.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -253,7 +253,6 @@ void BM_ClipSerialise(benchmark::State& state) {
     state.counters["data_mb"] = static_cast<double>(size) / 1e6;
 }
 
-
 // ---- Edit history ----
 
 // 1,000,000 items as in BM_DeleteSubtree: a subtree of 60,000 two-item lists
@@ -419,14 +418,15 @@ void BM_Find(benchmark::State& state) {
                     hits += std::memchr(item.name.data(), 'q', item.name.size()) != nullptr;
             benchmark::DoNotOptimize(hits);
         });
-        const double operation = Seconds([&] {
-            benchmark::DoNotOptimize(FindItem(t, std::nullopt, needle, fields, FindDirection::Forward));
-        });
+        const double operation = Seconds(
+            [&] { benchmark::DoNotOptimize(FindItem(t, std::nullopt, needle, fields, FindDirection::Forward)); });
         ratio.Add(operation, baseline);
     }
     if (nearMatch != FindItem(t, std::nullopt, needle, fields, FindDirection::Forward).has_value())
         state.SkipWithError("the needle was meant to be found only in the near case");
-    state.SetLabel(nearMatch ? "match near the start" : fields.text ? "no match, labels and texts" : "no match, labels");
+    state.SetLabel(nearMatch     ? "match near the start"
+                   : fields.text ? "no match, labels and texts"
+                                 : "no match, labels");
 }
 
 // ---- end of find ----

@@ -47,9 +47,9 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
 #ifdef _WIN32
     // Opening with no access rights reads the attributes without disturbing a
     // pipe or a device; backup semantics are what lets a folder be opened.
-    const HANDLE handle = ::CreateFileW(WindowsFilePath(path).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(WindowsFilePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     const auto id = IdentityOfHandle(handle);
     ::CloseHandle(handle);

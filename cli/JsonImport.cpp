@@ -191,8 +191,7 @@ public:
     bool parse_error(std::size_t, const std::string& lastToken, const nlohmann::detail::exception& e) override {
         // 406: a number too large even for a double. It is out of range wherever
         // a number may stand, and elsewhere it is of the wrong type.
-        if (e.id == 406)
-            return OutOfRange(lastToken);
+        if (e.id == 406) return OutOfRange(lastToken);
         if (m_error.empty()) m_error = "not valid JSON: " + WithoutLibraryTag(e.what());
         return false;
     }

@@ -132,6 +132,10 @@ std::string TemplateJsonText(const Template& tmpl) {
     return text;
 }
 
-Json TemplateToJson(const Template& tmpl) { return Json::parse(TemplateJsonText(tmpl)); }
+Json TemplateToJson(const Template& tmpl) {
+    return Json::parse(TemplateJsonText(tmpl));
+}
 
-std::string JsonText(const Json& json) { return json.dump(2) + "\n"; }
+std::string JsonText(const Json& json) {
+    return json.dump(2) + "\n";
+}

@@ -9,20 +9,20 @@ namespace {
 
 std::string KindWord(std::uint8_t kind) {
     switch (kind) {
-        case ItemKind::Section: return "section";
-        case ItemKind::Parameter: return "parameter";
-        default: return "kind=" + std::to_string(kind);
+    case ItemKind::Section: return "section";
+    case ItemKind::Parameter: return "parameter";
+    default: return "kind=" + std::to_string(kind);
     }
 }
 
 void AppendEscaped(std::string& out, char16_t ch) {
     switch (ch) {
-        case u'"': out += "\\\""; return;
-        case u'\\': out += "\\\\"; return;
-        case u'\n': out += "\\n"; return;
-        case u'\r': out += "\\r"; return;
-        case u'\t': out += "\\t"; return;
-        default: break;
+    case u'"': out += "\\\""; return;
+    case u'\\': out += "\\\\"; return;
+    case u'\n': out += "\\n"; return;
+    case u'\r': out += "\\r"; return;
+    case u'\t': out += "\\t"; return;
+    default: break;
     }
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(ch));

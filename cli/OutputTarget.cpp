@@ -12,8 +12,7 @@ std::optional<FileIdentity> IdentityOfInput(const std::string& inputPath) {
 
 }  // namespace
 
-bool ResolveOutput(const std::string& outPath, const std::string& inputPath, OutputTarget& target,
-                   FileError& error) {
+bool ResolveOutput(const std::string& outPath, const std::string& inputPath, OutputTarget& target, FileError& error) {
     const std::optional<FileIdentity> stdoutId = IdentityOfStream(StandardStream::Output);
     std::optional<FileIdentity> outId;
     if (outPath == "-") {

@@ -19,5 +19,4 @@ struct OutputTarget {
 // at all: it is the input file itself, under the same name or another (a link, a
 // hard link: SameFile), or it is a FIFO, a device or a socket other than standard
 // output (NotRegularFile), which is no file to replace and could block the tool.
-bool ResolveOutput(const std::string& outPath, const std::string& inputPath, OutputTarget& target,
-                   FileError& error);
+bool ResolveOutput(const std::string& outPath, const std::string& inputPath, OutputTarget& target, FileError& error);

@@ -43,14 +43,14 @@ std::string PartText(const FileError& e) {
 // English text, if it has one, with the number for searching.
 std::string WindowsReason(const FileError& e) {
     char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(e.sysError), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&text),
-        0, nullptr);
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(e.sysError), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                         reinterpret_cast<char*>(&text), 0, nullptr);
     std::string reason = length > 0 ? std::string(text, length) : std::string();
     if (text != nullptr) ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
-                               reason.back() == ' '))
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
     const std::string code = "Windows error " + std::to_string(e.sysError);
     return reason.empty() ? code : reason + " (" + code + ")";
@@ -97,9 +97,13 @@ std::string Quoted(const std::string& path) {
     return quoted + "'";
 }
 
-std::string InputName(const std::string& path) { return path == "-" ? "standard input" : Quoted(path); }
+std::string InputName(const std::string& path) {
+    return path == "-" ? "standard input" : Quoted(path);
+}
 
-std::string OutputName(const std::string& path) { return path == "-" ? "standard output" : Quoted(path); }
+std::string OutputName(const std::string& path) {
+    return path == "-" ? "standard output" : Quoted(path);
+}
 
 std::string ReadFailureMessage(const FileError& e) {
     const std::string path = InputName(e.path);
@@ -149,8 +153,7 @@ std::string RepairText(const LinkRepair& r) {
     case Kind::UnreachedList:
         return "list " + std::to_string(r.list) + " is not reached from the top level, removed with its " +
                std::to_string(r.itemCount) + " items";
-    case Kind::Renumbered:
-        return "lists renumbered into tree order, since a child list stood before its parent's list";
+    case Kind::Renumbered: return "lists renumbered into tree order, since a child list stood before its parent's list";
     }
     return "the structure was repaired";
 }
@@ -160,8 +163,7 @@ std::string RepairInMirrorTerms(const LinkRepair& r) {
     const std::string link = MirrorPath(r.list, r.position) + ".childList: ";
     const std::string child = "child list " + std::to_string(r.child);
     switch (r.kind) {
-    case Kind::HighBitsNormalised:
-        return link + "child list value " + Hex(r.value) + " has bits above the low 16 set";
+    case Kind::HighBitsNormalised: return link + "child list value " + Hex(r.value) + " has bits above the low 16 set";
     case Kind::TopLevelLink: return link + "child list 0 is the top-level list";
     case Kind::MissingList: return link + child + " does not exist";
     case Kind::Cycle: return link + child + " leads back to its own ancestors (a cycle)";

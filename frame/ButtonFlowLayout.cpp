@@ -21,7 +21,9 @@ void ButtonFlowLayout::addItem(QLayoutItem* item) {
     invalidate();
 }
 
-QLayoutItem* ButtonFlowLayout::itemAt(int index) const { return m_items.value(index); }
+QLayoutItem* ButtonFlowLayout::itemAt(int index) const {
+    return m_items.value(index);
+}
 
 QLayoutItem* ButtonFlowLayout::takeAt(int index) {
     if (index < 0 || index >= m_items.size()) return nullptr;
@@ -69,9 +71,13 @@ ButtonFlowLayout::Placed ButtonFlowLayout::Place(const QRect& rect, bool apply) 
     return {rows, y + rowHeight - rect.y() + margins.bottom()};
 }
 
-int ButtonFlowLayout::heightForWidth(int width) const { return Place(QRect(0, 0, width, 0), false).height; }
+int ButtonFlowLayout::heightForWidth(int width) const {
+    return Place(QRect(0, 0, width, 0), false).height;
+}
 
-int ButtonFlowLayout::RowsAt(int width) const { return Place(QRect(0, 0, width, 0), false).rows; }
+int ButtonFlowLayout::RowsAt(int width) const {
+    return Place(QRect(0, 0, width, 0), false).rows;
+}
 
 QSize ButtonFlowLayout::sizeHint() const {
     const QMargins margins = contentsMargins();

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <span>
 
-void CMainFrame::OnCopySection() { CopyToClipboard(1); }
+void CMainFrame::OnCopySection() {
+    CopyToClipboard(1);
+}
 
 bool CMainFrame::CopyToClipboard(int kibibytes) {
     try {
@@ -22,8 +24,8 @@ bool CMainFrame::CopyToClipboard(int kibibytes) {
         const TreeItem selected = m_pTree->GetSelectedItem();
         if (!selected) return false;
         const std::size_t minimum = static_cast<std::size_t>(std::max(kibibytes, 1)) * kClipBlockUnit;
-        std::unique_ptr<QMimeData> data = clipboard::SubtreeMimeData(
-            m_template, m_pTree->GetItemData(selected), clipboard::MimeType(m_clipFormat), minimum);
+        std::unique_ptr<QMimeData> data = clipboard::SubtreeMimeData(m_template, m_pTree->GetItemData(selected),
+                                                                     clipboard::MimeType(m_clipFormat), minimum);
         if (!data) return false;
         QClipboard* board = QGuiApplication::clipboard();
         const QMimeData* handed = data.get();

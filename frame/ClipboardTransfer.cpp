@@ -9,7 +9,9 @@
 
 namespace clipboard {
 
-QString MimeType(const QString& formatName) { return formatName; }
+QString MimeType(const QString& formatName) {
+    return formatName;
+}
 
 std::unique_ptr<QMimeData> SubtreeMimeData(const Template& tmpl, ItemAddress address, const QString& mimeType,
                                            std::size_t minimumBytes) {
@@ -17,8 +19,8 @@ std::unique_ptr<QMimeData> SubtreeMimeData(const Template& tmpl, ItemAddress add
     if (!WriteClipBlock(tmpl, address, block)) return nullptr;
     if (block.size() < minimumBytes) block.resize(minimumBytes, 0);
     auto data = std::make_unique<QMimeData>();
-    data->setData(mimeType, QByteArray(reinterpret_cast<const char*>(block.data()),
-                                       static_cast<qsizetype>(block.size())));
+    data->setData(mimeType,
+                  QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
     return data;
 }
 
@@ -30,8 +32,7 @@ bool FitsBeside(const Template& tmpl, ItemAddress target, const ClipSubtree& sub
     return subtree.newListCount <= MaxListCount - std::min(tmpl.ListCount(), MaxListCount);
 }
 
-TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert,
-                        std::size_t& inserted) {
+TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert, std::size_t& inserted) {
     inserted = 0;
     if (subtree.nodes.empty()) return {};
     // The new tree item of every node; a node's parent always comes before it.

@@ -44,7 +44,6 @@ using InsertCopied = std::function<TreeItem(const TemplateItem& source, TreeItem
 // recursion. Returns the new top item (none when it was refused); stops at the
 // first refused item. `inserted` counts the items that went in, and is kept up
 // to date while an exception from `insert` passes through.
-TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert,
-                        std::size_t& inserted);
+TreeItem InsertSubtree(const ClipSubtree& subtree, TreeItem target, const InsertCopied& insert, std::size_t& inserted);
 
 }  // namespace clipboard

@@ -85,9 +85,13 @@ void CCoolToolBar::StyleButtons() {
     if (m_floating) m_floating->Rebuild();
 }
 
-QMainWindow* CCoolToolBar::Host() const { return qobject_cast<QMainWindow*>(parentWidget()); }
+QMainWindow* CCoolToolBar::Host() const {
+    return qobject_cast<QMainWindow*>(parentWidget());
+}
 
-bool CCoolToolBar::IsFloatingWindow() const { return m_floating && m_floatingShown; }
+bool CCoolToolBar::IsFloatingWindow() const {
+    return m_floating && m_floatingShown;
+}
 
 void CCoolToolBar::Float(QPoint topLeft) {
     if (!m_floating) {
@@ -137,7 +141,9 @@ void CCoolToolBar::OnGripReleased(QPoint globalPos) {
     if (const auto area = DockAreaAt(globalPos)) Dock(*area);
 }
 
-bool CCoolToolBar::IsBarShown() const { return IsFloatingWindow() ? !m_floating->isHidden() : !isHidden(); }
+bool CCoolToolBar::IsBarShown() const {
+    return IsFloatingWindow() ? !m_floating->isHidden() : !isHidden();
+}
 
 void CCoolToolBar::ShowBar(bool show) {
     if (IsFloatingWindow())

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <QHash>
-#include <QSize>
 #include <QMainWindow>
+#include <QSize>
 #include <QToolBar>
 
 #include <optional>

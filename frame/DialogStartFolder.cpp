@@ -12,14 +12,19 @@ QString LastFolderKey() {
     return res::profile::kSettingsSection.toString() + QLatin1Char('/') + res::profile::kLastFolder.toString();
 }
 
-bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool IsFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 }  // namespace
 
 DialogStartFolder::DialogStartFolder(QString organization, QString application)
-    : m_organization(std::move(organization)), m_application(std::move(application)) {}
+    : m_organization(std::move(organization)), m_application(std::move(application)) {
+}
 
-void DialogStartFolder::FileChosen(const QString& path) { RememberFolderOf(path); }
+void DialogStartFolder::FileChosen(const QString& path) {
+    RememberFolderOf(path);
+}
 
 void DialogStartFolder::FileUsed(const QString& path) {
     if (path.isEmpty()) return;

@@ -6,25 +6,25 @@
 #include <QMouseEvent>
 
 DisabledEntryPrompts::DisabledEntryPrompts(std::function<void(const QString&)> show, QObject* parent)
-    : QObject(parent), m_show(std::move(show)) {}
+    : QObject(parent), m_show(std::move(show)) {
+}
 
-void DisabledEntryPrompts::Watch(QMenu* menu) { menu->installEventFilter(this); }
+void DisabledEntryPrompts::Watch(QMenu* menu) {
+    menu->installEventFilter(this);
+}
 
-QString DisabledEntryPrompts::Prompt() const { return m_shown ? m_shown->statusTip() : QString(); }
+QString DisabledEntryPrompts::Prompt() const {
+    return m_shown ? m_shown->statusTip() : QString();
+}
 
 bool DisabledEntryPrompts::eventFilter(QObject* watched, QEvent* event) {
     auto* menu = qobject_cast<QMenu*>(watched);
     if (!menu) return false;
     switch (event->type()) {
-        case QEvent::MouseMove:
-            PointerAt(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
-            break;
-        case QEvent::Leave:
-        case QEvent::Hide:
-            End();
-            break;
-        default:
-            break;
+    case QEvent::MouseMove: PointerAt(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint())); break;
+    case QEvent::Leave:
+    case QEvent::Hide: End(); break;
+    default: break;
     }
     return false;
 }

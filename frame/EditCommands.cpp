@@ -16,8 +16,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <utility>
@@ -72,8 +72,8 @@ private:
     // The field's own menu, with Undo and Redo taken by the template's history.
     void ShowFieldMenu(QWidget& field, const QPoint& at) {
         auto* line = qobject_cast<QLineEdit*>(&field);
-        const QPointer<QMenu> menu = line ? line->createStandardContextMenu()
-                                          : static_cast<QPlainTextEdit&>(field).createStandardContextMenu();
+        const QPointer<QMenu> menu =
+            line ? line->createStandardContextMenu() : static_cast<QPlainTextEdit&>(field).createStandardContextMenu();
         QAction* undo = nullptr;
         QAction* redo = nullptr;
         // A multi-line field names its entries; a line field's entries carry
@@ -99,8 +99,8 @@ private:
         // The undo may replace the form that holds the field, so it runs once the
         // menu and this event are done with the field.
         if (command != 0)
-            QMetaObject::invokeMethod(&m_frame, [frame = &m_frame, command] { frame->OnCommand(command); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_frame, [frame = &m_frame, command] { frame->OnCommand(command); }, Qt::QueuedConnection);
     }
     static bool IsHistoryKey(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
@@ -125,7 +125,9 @@ MergeKey TypingKey(ItemAddress address, ItemField field) {
     return ((static_cast<MergeKey>(address) << 3) | static_cast<MergeKey>(field)) + 1;
 }
 
-MergeKey TypingKey(InfoField field) { return static_cast<MergeKey>(field) + 1; }
+MergeKey TypingKey(InfoField field) {
+    return static_cast<MergeKey>(field) + 1;
+}
 
 QWidget* FocusedTextField(const QWidget& window) {
     QWidget* focus = QApplication::focusWidget();
@@ -179,47 +181,50 @@ void CMainFrame::TravelHistory(bool forward) {
     if (m_pTree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
     const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
     switch (change.scope) {
-        case HistoryChange::Scope::Nothing:
-        case HistoryChange::Scope::Refused:
-            return;
-        case HistoryChange::Scope::Structure:
-            if (!m_pTree) break;
-            if (forward && change.edit == EditKind::Delete && change.listsChanged) {
-                // Done again, the delete shows what the delete command showed.
-                m_pTree->DeleteAllItems();
-                m_pTree->RebuildTree();
-                m_pTree->SelectItem(m_pTree->GetRootItem());
-            } else {
-                ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
-            }
-            break;
-        case HistoryChange::Scope::Properties: {
-            const TreeItem item = change.select && m_pTree ? m_pTree->FindItemByAddress(*change.select) : TreeItem{};
-            const TemplateItem* shown = change.select ? m_template.ItemAt(*change.select) : nullptr;
-            if (!m_pTree || !item || !shown) break;
-            m_pTree->SetItemText(item, TreeLabel::FromItem());
-            const int image = ImageIndexFor(shown->kind, shown->choiceOne);
-            m_pTree->SetItemImage(item, image, image + 1);
-            if (m_pTree->GetSelectedItem() != item)
-                m_pTree->SelectItem(item);
-            else
-                m_pTree->OnSelChanged();
-            break;
+    case HistoryChange::Scope::Nothing:
+    case HistoryChange::Scope::Refused: return;
+    case HistoryChange::Scope::Structure:
+        if (!m_pTree) break;
+        if (forward && change.edit == EditKind::Delete && change.listsChanged) {
+            // Done again, the delete shows what the delete command showed.
+            m_pTree->DeleteAllItems();
+            m_pTree->RebuildTree();
+            m_pTree->SelectItem(m_pTree->GetRootItem());
+        } else {
+            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
         }
-        case HistoryChange::Scope::Information: {
-            m_infoSeen[0] = m_template.author;
-            m_infoSeen[1] = m_template.organization;
-            m_infoSeen[2] = m_template.date;
-            if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
-            break;
-        }
+        break;
+    case HistoryChange::Scope::Properties: {
+        const TreeItem item = change.select && m_pTree ? m_pTree->FindItemByAddress(*change.select) : TreeItem{};
+        const TemplateItem* shown = change.select ? m_template.ItemAt(*change.select) : nullptr;
+        if (!m_pTree || !item || !shown) break;
+        m_pTree->SetItemText(item, TreeLabel::FromItem());
+        const int image = ImageIndexFor(shown->kind, shown->choiceOne);
+        m_pTree->SetItemImage(item, image, image + 1);
+        if (m_pTree->GetSelectedItem() != item)
+            m_pTree->SelectItem(item);
+        else
+            m_pTree->OnSelChanged();
+        break;
+    }
+    case HistoryChange::Scope::Information: {
+        m_infoSeen[0] = m_template.author;
+        m_infoSeen[1] = m_template.organization;
+        m_infoSeen[2] = m_template.date;
+        if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
+        break;
+    }
     }
     m_bModified = m_history.IsAtSavedState() ? 0 : 1;
 }
 
-void CMainFrame::OnEditUndo() { TravelHistory(false); }
+void CMainFrame::OnEditUndo() {
+    TravelHistory(false);
+}
 
-void CMainFrame::OnEditRedo() { TravelHistory(true); }
+void CMainFrame::OnEditRedo() {
+    TravelHistory(true);
+}
 
 void CMainFrame::OnCutSection() {
     // On a Russian-only layout Ctrl+Ч reaches this action even in a field; there
@@ -277,8 +282,8 @@ void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& te
     const ItemAddress address = selected ? m_pTree->GetItemData(selected) : 0;
     const TemplateItem* item = selected ? m_template.ItemAt(address) : nullptr;
     if (!item) {
-        m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne),
-                                 static_cast<std::uint8_t>(newLine), static_cast<std::uint8_t>(tab));
+        m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
+                                 static_cast<std::uint8_t>(tab));
         return;
     }
     const TemplateItem before = *item;

@@ -8,9 +8,13 @@ namespace filenotes {
 
 namespace {
 
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
-QString FolderOf(const QString& path) { return Shown(QFileInfo(path).absolutePath()); }
+QString FolderOf(const QString& path) {
+    return Shown(QFileInfo(path).absolutePath());
+}
 
 // Reasons that read the same whichever way the file was used.
 QString CommonReason(const FileError& e) {

@@ -126,18 +126,18 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
     // The field hands Enter on once it has done with it, and so do the buttons
     // and check boxes, which have no use for it here.
     switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (event->modifiers() & Qt::ShiftModifier)
-                FindPrevious();
-            else
-                FindNext();
-            event->accept();
-            return;
-        case Qt::Key_Escape:
-            Close();
-            event->accept();
-            return;
-        default: QWidget::keyPressEvent(event);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & Qt::ShiftModifier)
+            FindPrevious();
+        else
+            FindNext();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        Close();
+        event->accept();
+        return;
+    default: QWidget::keyPressEvent(event);
     }
 }

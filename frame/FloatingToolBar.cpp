@@ -104,7 +104,9 @@ void CFloatingToolBar::Rebuild() {
     m_flow->activate();
 }
 
-int CFloatingToolBar::Rows() const { return m_flow->RowsAt(m_buttonArea->width()); }
+int CFloatingToolBar::Rows() const {
+    return m_flow->RowsAt(m_buttonArea->width());
+}
 
 void CFloatingToolBar::FitHeight() {
     const int width = std::clamp(this->width(), minimumWidth(), maximumWidth());
@@ -143,36 +145,35 @@ bool CFloatingToolBar::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != m_grip) return false;
     switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton) return false;
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - pos();
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        m_dragging = true;
+        m_dragOffset = mouse->globalPosition().toPoint() - pos();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging) return false;
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        // The window goes away only once the button is up again: a window
+        // hidden under a pressed button never hears of its release.
+        if (m_doubleClicked) {
+            m_doubleClicked = false;
+            emit GripDoubleClicked();
             return true;
         }
-        case QEvent::MouseMove: {
-            if (!m_dragging) return false;
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            // The window goes away only once the button is up again: a window
-            // hidden under a pressed button never hears of its release.
-            if (m_doubleClicked) {
-                m_doubleClicked = false;
-                emit GripDoubleClicked();
-                return true;
-            }
-            if (!m_dragging) return false;
-            m_dragging = false;
-            emit GripReleased(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::MouseButtonDblClick:
-            m_dragging = false;
-            m_doubleClicked = true;
-            return true;
-        default:
-            return false;
+        if (!m_dragging) return false;
+        m_dragging = false;
+        emit GripReleased(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        m_dragging = false;
+        m_doubleClicked = true;
+        return true;
+    default: return false;
     }
 }

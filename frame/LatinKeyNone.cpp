@@ -1,3 +1,5 @@
 #include "frame/LatinKey.h"
 
-std::optional<Qt::Key> LatinKeyOf(const QKeyEvent&) { return std::nullopt; }
+std::optional<Qt::Key> LatinKeyOf(const QKeyEvent&) {
+    return std::nullopt;
+}

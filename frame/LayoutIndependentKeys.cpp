@@ -10,7 +10,9 @@ LayoutIndependentKeys::LayoutIndependentKeys(QWidget* window, LatinKeySource lat
     qApp->installEventFilter(this);
 }
 
-LayoutIndependentKeys::~LayoutIndependentKeys() { qApp->removeEventFilter(this); }
+LayoutIndependentKeys::~LayoutIndependentKeys() {
+    qApp->removeEventFilter(this);
+}
 
 bool LayoutIndependentKeys::IsOurWindow(const QObject* watched) const {
     if (!m_window || !watched->isWindowType()) return false;
@@ -40,9 +42,8 @@ bool LayoutIndependentKeys::Redeliver(const QKeyEvent& event, Qt::Key latin) {
     // first (QApplication does that for every press not from the window
     // system), with Qt's own rules of context: the focus widget's shortcuts,
     // its parents', the window's. Only a press that runs none reaches the widget.
-    QKeyEvent translated(QEvent::KeyPress, latin, event.modifiers(), event.nativeScanCode(),
-                         event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
-                         event.count());
+    QKeyEvent translated(QEvent::KeyPress, latin, event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                         event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count());
     QCoreApplication::sendEvent(receiver, &translated);
     return true;
 }

@@ -1,4 +1,6 @@
 #include "frame/LockKeys.h"
 
 // No way to ask this platform: the panes stay blank.
-LockKeyState QueryLockKeys() { return {}; }
+LockKeyState QueryLockKeys() {
+    return {};
+}

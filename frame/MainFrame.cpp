@@ -21,11 +21,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QStatusTipEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,15 +39,13 @@ QIcon CommandIcon(const res::Command& command) {
     QIcon icon;
     // Both sizes in one icon: menus ask for 16 x 16, the toolbar for 26 x 22.
     if (command.menuImage) icon.addPixmap(res::MenuImage(command.menuImage));
-    if (const int image = res::ToolbarImageIndex(command.id); image >= 0)
-        icon.addPixmap(res::ToolbarImage(image));
+    if (const int image = res::ToolbarImageIndex(command.id); image >= 0) icon.addPixmap(res::ToolbarImage(image));
     return icon;
 }
 
 }  // namespace
 
-CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles,
-                       QWidget* parent)
+CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles, QWidget* parent)
     : QMainWindow(parent),
       m_strFileName(res::text::kInitialFileName.toString()),
       m_template(tmpl),
@@ -75,8 +73,7 @@ bool CMainFrame::LoadFrame() {
     CreateMenuBar();
     SetTitle();
     // The size the desktop gives a new window that asks for none: most of the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableSize() * 3 / 4);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableSize() * 3 / 4);
     return OnCreate() == 0;
 }
 
@@ -209,7 +206,9 @@ void CMainFrame::RecalcLayout() {
     if (QLayout* layout = centralWidget() ? centralWidget()->layout() : nullptr) layout->activate();
 }
 
-QString CMainFrame::DialogFolder() const { return m_dialogFolder->Folder(); }
+QString CMainFrame::DialogFolder() const {
+    return m_dialogFolder->Folder();
+}
 
 void CMainFrame::SetTitle(const QString& fileName) {
     setWindowTitle(fileName.isEmpty() ? res::FrameTitle() : res::FrameTitle() + QLatin1Char(' ') + fileName);
@@ -246,8 +245,8 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
 
 void CMainFrame::OnCommand(int id) {
     const auto table = CommandTable();
-    const auto route = std::find_if(table.begin(), table.end(),
-                                    [id](const CommandRoute& r) { return r.first <= id && id <= r.last; });
+    const auto route =
+        std::find_if(table.begin(), table.end(), [id](const CommandRoute& r) { return r.first <= id && id <= r.last; });
     if (route == table.end()) return;
     // A note stands until the next command; the command may leave one of its own.
     ShowStatusNote(QString());
@@ -303,15 +302,13 @@ void CMainFrame::OnToolbarDropDown() {
 
 bool CMainFrame::PromptSaveChanges() {
     if (!m_bModified) return true;
-    switch (m_services.AskYesNoCancel(this, res::text::kSaveQuestion.toString(),
-                                      res::text::kWarningCaption.toString())) {
-        case FrameServices::Answer::Yes:
-            // A save that was cancelled or failed must not let the caller discard the changes.
-            return OnFileSave();
-        case FrameServices::Answer::No:
-            return true;
-        case FrameServices::Answer::Cancel:
-            break;
+    switch (
+        m_services.AskYesNoCancel(this, res::text::kSaveQuestion.toString(), res::text::kWarningCaption.toString())) {
+    case FrameServices::Answer::Yes:
+        // A save that was cancelled or failed must not let the caller discard the changes.
+        return OnFileSave();
+    case FrameServices::Answer::No: return true;
+    case FrameServices::Answer::Cancel: break;
     }
     return false;
 }
@@ -344,7 +341,9 @@ bool CMainFrame::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void CMainFrame::AddToRecentFileList(const QString& path) { m_recentFiles.Add(path); }
+void CMainFrame::AddToRecentFileList(const QString& path) {
+    m_recentFiles.Add(path);
+}
 
 // ---- File commands: FileCommands.cpp.
 

@@ -42,8 +42,7 @@ public:
     // How an attempt to open a file ended.
     enum class OpenOutcome { Opened, Cancelled, NotRead };
 
-    CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles,
-               QWidget* parent = nullptr);
+    CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList& recentFiles, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Builds the window from resource 128: menu, accelerators and title, then
@@ -135,13 +134,13 @@ public:
     // ---- State shared with the panes and the commands
     CStatusBar* m_wndStatusBar = nullptr;
     CCoolToolBar* m_wndToolBar = nullptr;
-    CTreeWnd* m_wndTree = nullptr;              // the tree pane
-    CPropertyBar* m_wndPropertyBar = nullptr;   // the property pane
+    CTreeWnd* m_wndTree = nullptr;                // the tree pane
+    CPropertyBar* m_wndPropertyBar = nullptr;     // the property pane
     std::uint8_t m_formKind = ItemKind::Section;  // the form the property pane shows
-    QString m_strFileName;                 // current file name, without directory
-    QString m_clipFormat;                  // the clipboard format of copied subtrees
-    CTemplateTree* m_pTree = nullptr;      // the tree control, once the tree pane registered it
-    std::uint8_t m_bModified = 0;          // the template has unsaved changes
+    QString m_strFileName;                        // current file name, without directory
+    QString m_clipFormat;                         // the clipboard format of copied subtrees
+    CTemplateTree* m_pTree = nullptr;             // the tree control, once the tree pane registered it
+    std::uint8_t m_bModified = 0;                 // the template has unsaved changes
 
 signals:
     // Commands the application object answers: the about box and the recent files.
@@ -196,7 +195,7 @@ private:
     SessionAnswer* m_sessionAnswer = nullptr;
     TemplateHistory m_history;
     HistoryTemplateChanges m_treeChanges{m_history};  // the tree's create and delete commands record here
-    FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
+    FindBar* m_findBar = nullptr;                     // above the tree, hidden until Find
     // The information strings as the history last saw them.
     ByteString m_infoSeen[3];
 };

@@ -6,7 +6,9 @@
 
 namespace {
 
-QChar Separator(PathStyle style) { return style == PathStyle::Windows ? u'\\' : u'/'; }
+QChar Separator(PathStyle style) {
+    return style == PathStyle::Windows ? u'\\' : u'/';
+}
 
 Qt::CaseSensitivity NameCase(PathStyle style) {
     return style == PathStyle::Windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -60,8 +62,7 @@ QString AbbreviatePath(const QString& path, int maxChars, PathStyle style) {
     return path.left(volumeEnd) + ellipsis + path.mid(rest);
 }
 
-QString RecentFileDisplayName(const QString& path, const QString& currentDirectory, int maxChars,
-                              PathStyle style) {
+QString RecentFileDisplayName(const QString& path, const QString& currentDirectory, int maxChars, PathStyle style) {
     const qsizetype nameStart = FileNameStart(path, style);
     QString directory = path.left(nameStart);
     QString current = currentDirectory;
@@ -72,13 +73,14 @@ QString RecentFileDisplayName(const QString& path, const QString& currentDirecto
     return AbbreviatePath(shown, maxChars, style);
 }
 
-CRecentFileList::CRecentFileList(QString organization, QString application, QString section,
-                                 QString entryFormat, int size)
+CRecentFileList::CRecentFileList(QString organization, QString application, QString section, QString entryFormat,
+                                 int size)
     : m_organization(std::move(organization)),
       m_application(std::move(application)),
       m_section(std::move(section)),
       m_entryFormat(std::move(entryFormat)),
-      m_size(size) {}
+      m_size(size) {
+}
 
 QString CRecentFileList::operator[](int index) const {
     return index >= 0 && index < m_paths.size() ? m_paths[index] : QString();

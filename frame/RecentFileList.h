@@ -10,8 +10,7 @@ class CRecentFileList {
 public:
     // `organization` and `application` name the settings profile; `section` the
     // group that holds the values named by `entryFormat` ("File%1"), numbered from 1.
-    CRecentFileList(QString organization, QString application, QString section, QString entryFormat,
-                    int size);
+    CRecentFileList(QString organization, QString application, QString section, QString entryFormat, int size);
 
     int GetSize() const { return m_size; }
     int GetCount() const { return static_cast<int>(m_paths.size()); }

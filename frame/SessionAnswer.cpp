@@ -22,11 +22,11 @@ void SessionAnswer::Withdraw() {
 
 bool SessionAnswer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        // A shortcut is offered before its key is pressed: an accelerator counts too.
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress: Withdraw(); break;
-        default: break;
+    // A shortcut is offered before its key is pressed: an accelerator counts too.
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress: Withdraw(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -37,9 +37,13 @@ CStatusBar::CStatusBar(QWidget* parent)
     RefreshIndicators();
 }
 
-CStatusBar::~CStatusBar() { qApp->removeEventFilter(this); }
+CStatusBar::~CStatusBar() {
+    qApp->removeEventFilter(this);
+}
 
-QString CStatusBar::MessageText() const { return m_message->text(); }
+QString CStatusBar::MessageText() const {
+    return m_message->text();
+}
 
 void CStatusBar::ShowPrompt(const QString& prompt) {
     m_prompt = prompt;
@@ -79,24 +83,21 @@ void CStatusBar::SetLockKeySource(std::function<LockKeyState()> source) {
 
 void CStatusBar::RefreshIndicators() {
     const LockKeyState state = m_lockKeys ? m_lockKeys() : LockKeyState{};
-    const bool on[] = {state.known && state.capsLock, state.known && state.numLock,
-                       state.known && state.scrollLock};
+    const bool on[] = {state.known && state.capsLock, state.known && state.numLock, state.known && state.scrollLock};
     for (std::size_t i = 0; i < m_panes.size(); ++i)
         m_panes[i]->setText(on[i] ? res::LoadString(kIndicators[i + 1]) : QString());
 }
 
 bool CStatusBar::ChangesLockKeys(const QObject* watched, const QEvent* event) {
     switch (event->type()) {
-        // A key reaches the application once, at the window that has the
-        // keyboard, before Qt hands it down to a widget and up its parents.
-        // Caps and Num Lock turn on at the press but off only at the release.
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        // A window takes the keyboard: the keys may have changed elsewhere meanwhile.
-        case QEvent::FocusIn:
-            return watched->isWindowType();
-        default:
-            return false;
+    // A key reaches the application once, at the window that has the
+    // keyboard, before Qt hands it down to a widget and up its parents.
+    // Caps and Num Lock turn on at the press but off only at the release.
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    // A window takes the keyboard: the keys may have changed elsewhere meanwhile.
+    case QEvent::FocusIn: return watched->isWindowType();
+    default: return false;
     }
 }
 

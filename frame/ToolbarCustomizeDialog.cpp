@@ -143,4 +143,6 @@ void CToolbarCustomizeDialog::OnMove(int delta) {
     Apply(std::move(buttons), to);
 }
 
-void CToolbarCustomizeDialog::OnReset() { Apply(m_toolBar.DefaultArrangement(), 0); }
+void CToolbarCustomizeDialog::OnReset() {
+    Apply(m_toolBar.DefaultArrangement(), 0);
+}

@@ -41,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ClipNode& node = nodes[i];
         const bool asChild = node.parent != ClipNode::npos;
         bool shifted = false;
-        FUZZ_CHECK(t.InsertItem(asChild ? placed[node.parent] : 0, asChild, node.item.kind == 1 ? 1 : 0, placed[i],
-                                shifted));
+        FUZZ_CHECK(
+            t.InsertItem(asChild ? placed[node.parent] : 0, asChild, node.item.kind == 1 ? 1 : 0, placed[i], shifted));
         FUZZ_CHECK(!shifted);
         const TemplateItem& source = node.item;
         FUZZ_CHECK(t.ItemAt(placed[i]) != nullptr);
-        FUZZ_CHECK(t.SetItemProperties(placed[i], source.name, source.text, source.choiceOne, source.newLine, source.tab));
+        FUZZ_CHECK(
+            t.SetItemProperties(placed[i], source.name, source.text, source.choiceOne, source.newLine, source.tab));
     }
     FUZZ_CHECK(t.ListCount() == 1 + parsed->newListCount);
     FUZZ_CHECK(fuzzcheck::IsWellFormed(t));

@@ -136,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool possible = target != nullptr;
         if (possible) {
             const std::size_t child = target->ChildListIndex();
-            possible = !asChild                ? t.ItemCount(AddressList(at)) < MaxItemsPerList
-                       : child == 0            ? t.ListCount() < MaxListCount
-                                               : t.ItemCount(child) < MaxItemsPerList;
+            possible = !asChild     ? t.ItemCount(AddressList(at)) < MaxItemsPerList
+                       : child == 0 ? t.ListCount() < MaxListCount
+                                    : t.ItemCount(child) < MaxItemsPerList;
         }
         const auto kind = static_cast<std::uint8_t>(seed >> 8);
         FUZZ_CHECK(t.InsertItem(at, asChild, kind, created, shifted) == possible);

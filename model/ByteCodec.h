@@ -14,7 +14,9 @@ namespace bytecodec {
 
 // Every count and every string length of both formats is a 16-bit field; the
 // model's limits are what such a field holds.
-constexpr bool FitsIn16Bits(std::size_t n) { return n <= std::numeric_limits<std::uint16_t>::max(); }
+constexpr bool FitsIn16Bits(std::size_t n) {
+    return n <= std::numeric_limits<std::uint16_t>::max();
+}
 static_assert(FitsIn16Bits(MaxListCount) && !FitsIn16Bits(MaxListCount + 1));
 static_assert(FitsIn16Bits(MaxItemsPerList) && !FitsIn16Bits(MaxItemsPerList + 1));
 static_assert(FitsIn16Bits(MaxStringBytes) && !FitsIn16Bits(MaxStringBytes + 1));

@@ -92,7 +92,7 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
     std::vector<std::size_t> m_sizes;  // bytes used in each full chunk
     std::size_t m_full = 0;
-    std::size_t m_used = 0;            // bytes used in the last chunk
+    std::size_t m_used = 0;  // bytes used in the last chunk
 };
 
 }  // namespace

@@ -26,14 +26,14 @@ std::size_t ClipDataSize(const Template& tmpl, ItemAddress address);
 // One pasted item in a detached subtree. Items are in pre-order: parents before
 // children, siblings in order, so `parent` is always smaller than the own index.
 struct ClipNode {
-    TemplateItem item;         // childList holds has-children (0 or 1)
-    std::size_t parent;        // index of the parent in ClipSubtree::nodes; npos for the top item
+    TemplateItem item;   // childList holds has-children (0 or 1)
+    std::size_t parent;  // index of the parent in ClipSubtree::nodes; npos for the top item
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
 struct ClipSubtree {
-    std::vector<ClipNode> nodes;     // nodes[0] is the copied item
-    std::size_t newListCount = 0;    // child lists that pasting would create
+    std::vector<ClipNode> nodes;   // nodes[0] is the copied item
+    std::size_t newListCount = 0;  // child lists that pasting would create
 };
 
 // Parses a whole block with full bounds checks. nullopt (and `error` set) when any

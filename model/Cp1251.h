@@ -31,7 +31,7 @@ std::string ToUtf8(std::string_view bytes);
 bool FromUtf8(std::string_view utf8, std::string& out, std::size_t* badIndex = nullptr);
 
 // Multi-line texts are stored with CR LF line breaks and shown with LF alone.
-std::string ToStoredLineBreaks(std::string_view shown);   // LF (and lone CR) -> CR LF
-std::string ToShownLineBreaks(std::string_view stored);   // CR LF -> LF
+std::string ToStoredLineBreaks(std::string_view shown);  // LF (and lone CR) -> CR LF
+std::string ToShownLineBreaks(std::string_view stored);  // CR LF -> LF
 
 }  // namespace cp1251

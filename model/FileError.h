@@ -23,13 +23,13 @@ enum class FileErrc : std::uint8_t {
     ReadError,       // any other failure while reading; `sysError` holds the system's code
     WriteError,      // any other failure while writing; `sysError` holds the system's code
     // What the content was found to be.
-    Empty,           // the file holds no byte at all
-    NotTemplate,     // its first byte is not the template signature
-    Truncated,       // it ends before everything its counts announce; see `part`, `offset`
-    StringTooLong,   // a string of more than 65535 bytes cannot be written; see `part`
-    TooManyItems,    // a list of more than 65535 items cannot be written; see `list`
-    TooManyLists,    // more than 65535 lists cannot be written
-    Abandoned,       // the producer of the content gave up before the end
+    Empty,          // the file holds no byte at all
+    NotTemplate,    // its first byte is not the template signature
+    Truncated,      // it ends before everything its counts announce; see `part`, `offset`
+    StringTooLong,  // a string of more than 65535 bytes cannot be written; see `part`
+    TooManyItems,   // a list of more than 65535 items cannot be written; see `list`
+    TooManyLists,   // more than 65535 lists cannot be written
+    Abandoned,      // the producer of the content gave up before the end
 };
 
 // Where in the format a content error lies.
@@ -45,9 +45,9 @@ enum class FilePart : std::uint8_t {
 
 struct FileError {
     FileErrc code = FileErrc::None;
-    std::string path;         // the file concerned, as the caller named it
-    int sysError = 0;         // errno (or the Windows error code) behind `code`; 0 when none
-    std::size_t offset = 0;   // Truncated: the byte offset at which reading stopped
+    std::string path;        // the file concerned, as the caller named it
+    int sysError = 0;        // errno (or the Windows error code) behind `code`; 0 when none
+    std::size_t offset = 0;  // Truncated: the byte offset at which reading stopped
     FilePart part = FilePart::None;
     std::size_t list = 0;
     std::size_t position = 0;

@@ -52,8 +52,12 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FileErrc KindRefusal(mode_t mode) { return S_ISDIR(mode) ? FileErrc::IsDirectory : FileErrc::NotRegularFile; }
-int KindErrno(mode_t mode) { return S_ISDIR(mode) ? EISDIR : 0; }
+FileErrc KindRefusal(mode_t mode) {
+    return S_ISDIR(mode) ? FileErrc::IsDirectory : FileErrc::NotRegularFile;
+}
+int KindErrno(mode_t mode) {
+    return S_ISDIR(mode) ? EISDIR : 0;
+}
 
 class Descriptor {
 public:
@@ -258,7 +262,8 @@ std::vector<std::string> AttributeNames(const std::string& path) {
         ReadList([&](char* into, std::size_t size) { return ::listxattr(path.c_str(), into, size); }, ok);
     std::vector<std::string> names;
     for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = std::find(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), '\0') - list.begin();
+        const std::size_t end =
+            std::find(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), '\0') - list.begin();
         if (end > at) names.emplace_back(list.data() + at, end - at);
         at = end + 1;
     }
@@ -296,7 +301,8 @@ public:
 
 private:
     unsigned U16(std::size_t at) const {
-        return static_cast<unsigned char>(m_bytes[at]) | static_cast<unsigned>(static_cast<unsigned char>(m_bytes[at + 1])) << 8;
+        return static_cast<unsigned char>(m_bytes[at]) |
+               static_cast<unsigned>(static_cast<unsigned char>(m_bytes[at + 1])) << 8;
     }
     std::vector<char> m_bytes;
 };
@@ -344,14 +350,15 @@ int CarryOverAttributes(const SaveTarget& target, int fd) {
     for (const std::string& name : AttributeNames(target.path)) {
         bool ok = false;
         const std::vector<char> value = ReadList(
-            [&](char* into, std::size_t size) { return ::getxattr(target.path.c_str(), name.c_str(), into, size); }, ok);
+            [&](char* into, std::size_t size) { return ::getxattr(target.path.c_str(), name.c_str(), into, size); },
+            ok);
         if (!ok) continue;
         if (name == AccessAcl::kAttribute) {
             acl.emplace(value);
             if (!kept.owner) acl->Limit(AccessAcl::kUserObj, saverRights);
             if (!kept.group) acl->Limit(AccessAcl::kGroupObj, 0);
-            aclCarried = acl->Known() &&
-                         ::fsetxattr(fd, name.c_str(), acl->Bytes().data(), acl->Bytes().size(), 0) == 0;
+            aclCarried =
+                acl->Known() && ::fsetxattr(fd, name.c_str(), acl->Bytes().data(), acl->Bytes().size(), 0) == 0;
         } else {
             // The other attributes carry no rights: one that the new file cannot
             // take (a security label only the administrator may set) is dropped.
@@ -368,7 +375,8 @@ int CarryOverAttributes(const SaveTarget& target, int fd) {
         if (!acl) mode &= ~S_IRWXG;  // with an ACL the group bits are its mask, limited above
     }
     if (acl && !aclCarried) {
-        const unsigned owningGroup = kept.group ? acl->Permissions(AccessAcl::kGroupObj) & acl->Permissions(AccessAcl::kMask) : 0;
+        const unsigned owningGroup =
+            kept.group ? acl->Permissions(AccessAcl::kGroupObj) & acl->Permissions(AccessAcl::kMask) : 0;
         mode = (mode & ~S_IRWXG) | static_cast<mode_t>(owningGroup << 3);
     }
     // After the ACL, which the mode bits then agree with: chmod sets the ACL's
@@ -583,7 +591,8 @@ public:
             return false;
         }
         LARGE_INTEGER size{};
-        m_size = ::GetFileSizeEx(m_file.Get(), &size) && size.QuadPart > 0 ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+        m_size =
+            ::GetFileSizeEx(m_file.Get(), &size) && size.QuadPart > 0 ? static_cast<std::uint64_t>(size.QuadPart) : 0;
         return true;
     }
     std::uint64_t Size() const { return m_size; }
@@ -675,8 +684,9 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     // deleted cannot be replaced: refused before anything is written. (Wine's
     // ReplaceFileW would also leave a file "rfXXXX.tmp" of its own behind.)
     if (exists) {
-        const Handle probe(::CreateFileW(wideTarget.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const Handle probe(::CreateFileW(wideTarget.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         if (probe.Get() == INVALID_HANDLE_VALUE) {
             SetWindowsError(error, path, ::GetLastError(), true);
             return false;
@@ -716,7 +726,8 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
         ::SetFileAttributesW(temp, attributes & kKeptAttributes);
     if (failure == ERROR_SUCCESS && produced) {
         const bool replaced =
-            exists ? ::ReplaceFileW(wideTarget.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+            exists ? ::ReplaceFileW(wideTarget.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                    nullptr) != 0
                    : ::MoveFileExW(temp, wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         if (!replaced) failure = ::GetLastError();
     }
@@ -855,5 +866,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, Fi
 }
 
 bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileError* error) {
-    return WriteFileReplacing(path, [&](const ContentWriter& write) { return write(bytes); }, error);
+    return WriteFileReplacing(
+        path, [&](const ContentWriter& write) { return write(bytes); }, error);
 }

@@ -29,8 +29,7 @@
 // socket: NotRegularFile, also behind a link such as /dev/stdout) — writing there
 // is not a file replacement. On failure the old file is unchanged, no temporary
 // file remains, and `error` (when given) holds the reason.
-bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                        FileError* error);
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileError* error);
 
 // The same, for content produced piece by piece: `produce` passes each piece to
 // the writer it is given, which returns false once writing failed; `produce`

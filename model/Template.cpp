@@ -15,8 +15,7 @@ namespace {
 // damaged template may name a list twice or loop back, and neither may make the
 // removal run forever. `keep` is never collected, so that the list holding the
 // item being deleted survives whatever its subtree's links say.
-std::vector<bool> CollectSubtreeLists(const std::vector<ItemList>& lists, std::size_t start,
-                                      std::size_t keep) {
+std::vector<bool> CollectSubtreeLists(const std::vector<ItemList>& lists, std::size_t start, std::size_t keep) {
     std::vector<bool> removed(lists.size(), false);
     std::vector<std::size_t> pending{start};
     removed[start] = true;
@@ -50,8 +49,7 @@ bool NoneRemovedBelow(const std::vector<bool>& removed, std::size_t list) {
 void RemoveLists(std::vector<ItemList>& lists, const std::vector<bool>& removed) {
     const std::size_t oldCount = lists.size();
     std::vector<std::uint32_t> removedBelow(oldCount + 1, 0);
-    for (std::size_t i = 0; i < oldCount; ++i)
-        removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
+    for (std::size_t i = 0; i < oldCount; ++i) removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
     const std::uint32_t removedCount = removedBelow[oldCount];
     if (removedCount == 0) return;
 
@@ -138,8 +136,7 @@ void Template::ReparentShifted(std::size_t list, std::size_t from) {
 void Template::RemoveListsIndexed(const std::vector<bool>& removed) {
     std::vector<ItemAddress>& parentOf = m_linkIndex.parentOf;
     std::vector<std::uint32_t> removedBelow(m_lists.size() + 1, 0);
-    for (std::size_t i = 0; i < m_lists.size(); ++i)
-        removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
+    for (std::size_t i = 0; i < m_lists.size(); ++i) removedBelow[i + 1] = removedBelow[i] + (removed[i] ? 1u : 0u);
 
     std::size_t kept = 0;
     std::size_t firstMoved = m_lists.size();
@@ -162,8 +159,8 @@ void Template::RemoveListsIndexed(const std::vector<bool>& removed) {
     }
 }
 
-bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
-                          ItemAddress& newAddress, bool& siblingsShifted) {
+bool Template::InsertItem(ItemAddress address, bool asChild, std::uint8_t kind, ItemAddress& newAddress,
+                          bool& siblingsShifted) {
     const std::size_t list = AddressList(address);
     const std::size_t position = AddressPosition(address);
     if (list >= m_lists.size() || position >= m_lists[list].size()) return false;
@@ -226,8 +223,8 @@ bool Template::DeleteItem(ItemAddress address) {
     const std::vector<bool> removed = hasSubtree ? CollectSubtreeLists(m_lists, child, list) : std::vector<bool>();
     // Sound links lead only upwards, and the subtree's lists lie above `list`;
     // anything else is left to the pass over every item.
-    const bool indexed = LinkIndexReady() && (child == 0 || (hasSubtree && child > list &&
-                                                             NoneRemovedBelow(removed, list)));
+    const bool indexed =
+        LinkIndexReady() && (child == 0 || (hasSubtree && child > list && NoneRemovedBelow(removed, list)));
     if (indexed) {
         if (hasSubtree) RemoveListsIndexed(removed);
         ItemList& items = m_lists[list];
@@ -369,8 +366,8 @@ Template::RemovedSubtree Template::ExtractSubtree(ItemAddress address, std::opti
 
     const std::size_t child = m_lists[list][position].ChildListIndex();
     const bool hasSubtree = child != 0 && child < m_lists.size() && child != list;
-    std::vector<bool> removed = hasSubtree ? CollectSubtreeLists(m_lists, child, list)
-                                           : std::vector<bool>(m_lists.size(), false);
+    std::vector<bool> removed =
+        hasSubtree ? CollectSubtreeLists(m_lists, child, list) : std::vector<bool>(m_lists.size(), false);
     bool indexed = LinkIndexReady() && (child == 0 || (hasSubtree && child > list && NoneRemovedBelow(removed, list)));
 
     // The follow-up takes the item's list only when nothing else is left in it
@@ -416,9 +413,11 @@ Template::RemovedSubtree Template::ExtractSubtree(ItemAddress address, std::opti
             for (std::size_t i = 0; i < m_lists[l].size(); ++i) {
                 const std::int32_t v = m_lists[l][i].childList;
                 if (v <= 0 || (l == list && i == position)) continue;
-                const std::uint32_t shift = static_cast<std::size_t>(v) <= count ? below[static_cast<std::size_t>(v)] : below[count];
+                const std::uint32_t shift =
+                    static_cast<std::size_t>(v) <= count ? below[static_cast<std::size_t>(v)] : below[count];
                 if (shift != 0)
-                    out.relinked.push_back({MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i)), v});
+                    out.relinked.push_back(
+                        {MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i)), v});
             }
         }
     }
@@ -429,7 +428,8 @@ Template::RemovedSubtree Template::ExtractSubtree(ItemAddress address, std::opti
     if (!indexed) m_linkIndex.known = false;
     // The siblings after the item moved down before any list moved, so their
     // index entries are right for the removal below.
-    else if (!parent) ReparentShifted(list, position);
+    else if (!parent)
+        ReparentShifted(list, position);
 
     for (std::size_t i = 0; i < removed.size(); ++i) {
         if (!removed[i]) continue;
@@ -504,9 +504,10 @@ bool Template::RestoreSubtree(RemovedSubtree& removed) {
             if (!indexed) continue;
             const ItemAddress parent = parentOf[kept];
             const std::size_t parentList = listBefore(AddressList(parent));
-            const std::size_t parentPosition = AddressPosition(parent) +
-                                               (parentList == list && AddressPosition(parent) >= position ? 1 : 0);
-            parentOf[to] = MakeAddress(static_cast<std::uint32_t>(parentList), static_cast<std::uint32_t>(parentPosition));
+            const std::size_t parentPosition =
+                AddressPosition(parent) + (parentList == list && AddressPosition(parent) >= position ? 1 : 0);
+            parentOf[to] =
+                MakeAddress(static_cast<std::uint32_t>(parentList), static_cast<std::uint32_t>(parentPosition));
         }
         m_lists[at] = std::move(removed.lists[q]);
     }

@@ -28,12 +28,16 @@ inline constexpr std::uint8_t Parameter = 0;
 inline constexpr std::uint8_t Section = 1;
 }  // namespace ItemKind
 
-inline constexpr std::size_t MaxListCount = 65535;      // lists per template
-inline constexpr std::size_t MaxItemsPerList = 65535;   // items per list
-inline constexpr std::size_t MaxStringBytes = 65535;    // bytes per string
+inline constexpr std::size_t MaxListCount = 65535;     // lists per template
+inline constexpr std::size_t MaxItemsPerList = 65535;  // items per list
+inline constexpr std::size_t MaxStringBytes = 65535;   // bytes per string
 
-constexpr std::uint16_t AddressList(ItemAddress a) { return static_cast<std::uint16_t>(a >> 16); }
-constexpr std::uint16_t AddressPosition(ItemAddress a) { return static_cast<std::uint16_t>(a & 0xFFFFu); }
+constexpr std::uint16_t AddressList(ItemAddress a) {
+    return static_cast<std::uint16_t>(a >> 16);
+}
+constexpr std::uint16_t AddressPosition(ItemAddress a) {
+    return static_cast<std::uint16_t>(a & 0xFFFFu);
+}
 constexpr ItemAddress MakeAddress(std::uint32_t list, std::uint32_t position) {
     return (list << 16) | (position & 0xFFFFu);
 }
@@ -88,16 +92,16 @@ public:
     // of, the item at `address`. False (and nothing written) when the address is
     // invalid, the target list already holds MaxItemsPerList items, or a child list
     // would have to be created while MaxListCount lists exist.
-    bool InsertItem(ItemAddress address, bool asChild, std::uint8_t kind,
-                    ItemAddress& newAddress, bool& siblingsShifted);
+    bool InsertItem(ItemAddress address, bool asChild, std::uint8_t kind, ItemAddress& newAddress,
+                    bool& siblingsShifted);
     // Removes the item with its whole subtree; false when the list or position is invalid.
     bool DeleteItem(ItemAddress address);
     // Removes list `list` and every list below its items, renumbering child links
     // in one pass over the template. False when the index is invalid.
     bool DeleteList(std::uint16_t list);
     // Assigns the five editable fields; false when the address is invalid.
-    bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
-                           std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab);
+    bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
+                           std::uint8_t newLine, std::uint8_t tab);
     // Sets the item's kind byte (no editing command changes a kind; tools and
     // tests give items any byte). False when the address is invalid.
     bool SetItemKind(ItemAddress address, std::uint8_t kind);
@@ -111,19 +115,19 @@ public:
     // put back every item, list and link value exactly as it was.
     struct RemovedSubtree {
         struct Relinked {
-            ItemAddress address;       // the item, as it stood before the removal
-            std::int32_t childList;    // its link before the removal
+            ItemAddress address;     // the item, as it stood before the removal
+            std::int32_t childList;  // its link before the removal
         };
-        bool holdsItem = false;        // false: nothing was removed
-        ItemAddress address = 0;       // where the item stood
-        TemplateItem item;             // the item, its childList as it was
+        bool holdsItem = false;   // false: nothing was removed
+        ItemAddress address = 0;  // where the item stood
+        TemplateItem item;        // the item, its childList as it was
         // Every removed list with its index before the removal, ascending: the
         // item's subtree and, when parentLinkCleared, the item's emptied list.
         std::vector<std::uint32_t> listIndices;
         std::vector<ItemList> lists;
         bool parentLinkCleared = false;
-        ItemAddress parent = 0;        // the emptied list's parent, before the removal
-        std::int32_t parentLink = 0;   // its childList before
+        ItemAddress parent = 0;       // the emptied list's parent, before the removal
+        std::int32_t parentLink = 0;  // its childList before
         // True when the removal renumbered through the index of list parents,
         // which only sound links allow: the moved lists' links then follow from
         // listIndices. False when every greater link was shifted by a pass over

@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,8 +124,9 @@ bool Template::Save(const std::string& path, FileError* error) const {
         path,
         [&](const ContentWriter& write) {
             std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kSaveChunk]);
-            return Encode(*this, chunk.get(), kSaveChunk,
-                          [&](const std::uint8_t* data, std::size_t n) { return write({data, n}); });
+            return Encode(*this, chunk.get(), kSaveChunk, [&](const std::uint8_t* data, std::size_t n) {
+                return write({data, n});
+            });
         },
         error);
 }
@@ -186,7 +187,8 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
             item.childList = static_cast<std::int32_t>(childList);
             links.Add(l, item.childList);
             if (childList != 0 && childList < listCount)
-                m_linkIndex.parentOf[childList] = MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
+                m_linkIndex.parentOf[childList] =
+                    MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
         }
     }
     r.ok = true;

@@ -188,23 +188,20 @@ bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, c
     if (IsFlag(field)) return false;
     if (before == after) return true;
     FieldEdit edit{field, before, after};
-    if (!MergeProperty(address, edit, key))
-        Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
+    if (!MergeProperty(address, edit, key)) Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
     return true;
 }
 
-bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before,
-                                         std::uint8_t after, MergeKey key) {
+bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after,
+                                         MergeKey key) {
     if (!IsFlag(field)) return false;
     if (before == after) return true;
     FieldEdit edit{field, FlagBytes(before), FlagBytes(after)};
-    if (!MergeProperty(address, edit, key))
-        Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
+    if (!MergeProperty(address, edit, key)) Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
     return true;
 }
 
-void TemplateHistory::RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after,
-                                     MergeKey key) {
+void TemplateHistory::RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after, MergeKey key) {
     if (before == after || MergeInfo(field, after, key)) return;
     Record(EditKind::Information, InfoStep{field, before, after, key});
 }

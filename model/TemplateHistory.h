@@ -45,9 +45,9 @@
 
 // The command behind a step, for the wording of the Undo and Redo menu items.
 enum class EditKind : std::uint8_t {
-    NewItem,      // a section or parameter created as sibling or child
+    NewItem,  // a section or parameter created as sibling or child
     Delete,
-    Cut,          // the delete that follows a copy; the copy changes nothing
+    Cut,  // the delete that follows a copy; the copy changes nothing
     Paste,
     Move,         // an item swapped with its previous or next sibling
     Properties,   // name, text, choiceOne, newLine, tab of one item
@@ -87,7 +87,7 @@ struct HistoryChange {
     // removed, two siblings swapped), which renumbering those siblings covers.
     bool listsChanged = false;
     std::uint16_t list = 0;
-    ItemField field = ItemField::Name;  // Properties: the first field the step changed
+    ItemField field = ItemField::Name;   // Properties: the first field the step changed
     InfoField info = InfoField::Author;  // Information
 };
 
@@ -145,7 +145,8 @@ public:
     bool RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before, const ByteString& after,
                             MergeKey key);
     // ChoiceOne, NewLine or Tab; false (nothing recorded) for Name or Text.
-    bool RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after, MergeKey key);
+    bool RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after,
+                            MergeKey key);
     void RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after, MergeKey key);
     // The next edit starts a step of its own.
     void BreakMerge() { m_mergeOpen = false; }
@@ -190,8 +191,8 @@ private:
     // A created, pasted or deleted item with its subtree. `removed` holds the
     // subtree while the item is out of the template, and nothing while it is in.
     struct SubtreeStep {
-        ItemAddress address = 0;  // the item's address while it is in
-        bool presentWhenDone = true;  // true for a creation or paste, false for a delete
+        ItemAddress address = 0;                       // the item's address while it is in
+        bool presentWhenDone = true;                   // true for a creation or paste, false for a delete
         std::optional<ItemAddress> emptiedListParent;  // the follow-up of the removal
         ItemAddress selectWhenAbsent = 0;
         Template::RemovedSubtree removed;

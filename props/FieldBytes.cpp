@@ -104,8 +104,8 @@ FieldBytes::Splice FieldBytes::SpliceFor(const QString& shown) const {
     const QStringView inserted = QStringView(shown).sliced(s.change.from, s.change.shownEnd - s.change.from);
     ByteString insertedBytes;
     if (!inserted.empty()) {
-        const auto found = std::find_if(m_removed.begin(), m_removed.end(),
-                                        [&](const Removed& r) { return r.shown == inserted; });
+        const auto found =
+            std::find_if(m_removed.begin(), m_removed.end(), [&](const Removed& r) { return r.shown == inserted; });
         if (found != m_removed.end()) {
             s.restored = std::distance(m_removed.begin(), found);
             insertedBytes = found->bytes;

@@ -54,7 +54,7 @@ private:
     struct Splice {
         ByteString bytes;
         std::ptrdiff_t restored = -1;  // index of the remembered stretch that came back
-        bool removedDiffers = false;        // the bytes taken out are not a fresh encoding
+        bool removedDiffers = false;   // the bytes taken out are not a fresh encoding
         Change change{};
         std::size_t removedFrom = 0, removedTo = 0;  // bytes taken out of m_bytes
     };

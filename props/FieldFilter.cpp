@@ -21,8 +21,7 @@ QString CharacterForNote(char32_t ch) {
 
 // The text a key press would put into a plain text edit, or a null string.
 QString TypedText(const QKeyEvent* event) {
-    if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-        event->matches(QKeySequence::InsertLineSeparator)) {
+    if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
         return QStringLiteral("\n");
     }
     // A key held with Ctrl is a command (select all, undo, ...), whatever text the
@@ -58,7 +57,8 @@ QString RefusalNote(QStringView inserted, std::size_t resultSize, bool multiLine
 }
 
 Cp1251LineValidator::Cp1251LineValidator(NoteSink notes, QObject* parent)
-    : QValidator(parent), m_notes(std::move(notes)) {}
+    : QValidator(parent), m_notes(std::move(notes)) {
+}
 
 QValidator::State Cp1251LineValidator::validate(QString& input, int&) const {
     // What the field held before was storable, so the whole new text can stand
@@ -126,7 +126,8 @@ void CMultiLineEdit::CutBackNow() {
     if (m_bytes.BytesFor(shown).size() > MaxStringBytes) {
         CutBack(shown);
         shown = ShownText();
-        if (m_notes) m_notes(QStringLiteral("Текст длиннее %1 байт сохранить нельзя: лишнее отброшено").arg(MaxStringBytes));
+        if (m_notes)
+            m_notes(QStringLiteral("Текст длиннее %1 байт сохранить нельзя: лишнее отброшено").arg(MaxStringBytes));
     }
     m_bytes.Follow(shown);
     emit StoredTextChanged();

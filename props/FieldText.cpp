@@ -11,8 +11,7 @@ std::u16string_view Utf16(QStringView text) {
 }
 
 bool IsLineBreak(char16_t unit) {
-    return unit == u'\n' || unit == u'\r' || unit == QChar::LineSeparator ||
-           unit == QChar::ParagraphSeparator;
+    return unit == u'\n' || unit == u'\r' || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator;
 }
 
 ByteString Encode(QStringView shown) {

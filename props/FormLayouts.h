@@ -6,8 +6,8 @@
 #include <span>
 
 enum class ControlKind {
-    Edit,         // single-line, bordered, scrolls horizontally
-    RichEdit,     // multi-line plain text with a vertical scroll bar
+    Edit,      // single-line, bordered, scrolls horizontally
+    RichEdit,  // multi-line plain text with a vertical scroll bar
     CheckBox,
     RadioButton,  // the two of a form are one exclusive pair
     GroupBox,     // caption centred
@@ -18,7 +18,7 @@ enum class ControlKind {
 inline constexpr int kNoControlId = -1;
 
 struct ControlRow {
-    int id;            // kNoControlId for the static controls
+    int id;  // kNoControlId for the static controls
     ControlKind kind;
     const char* text;  // UTF-8
     int x, y, w, h;    // dialog units

@@ -32,7 +32,8 @@ bool CPropertyBar::Create(int layoutId, Template& tmpl, PropertyHost* host) {
     m_host = host;
     m_textNotify = false;
     m_nameBytes.Load({}, {});
-    m_form = new CFormWindow(*form, [this](const QString& note) { ShowNote(note); }, this);
+    m_form = new CFormWindow(
+        *form, [this](const QString& note) { ShowNote(note); }, this);
     layout()->addWidget(m_form);
     setFixedHeight(m_form->LayoutSize().height());
     ConnectControls();

@@ -9,8 +9,8 @@
 class PropertyHost {
 public:
     // Every change of an item control, with all five values (flags 0 or 1).
-    virtual void OnPropertiesEdited(const ByteString& name, const ByteString& text,
-                                    int choiceOne, int newLine, int tab) = 0;
+    virtual void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
+                                    int tab) = 0;
     // An information edit changed the template (m_bModified = 1).
     virtual void SetModified() = 0;
     // A short note in the status bar's message pane, e.g. a refused character.

@@ -15,8 +15,7 @@ public:
         m_charWidth = fm.averageCharWidth();
         m_charHeight = fm.height();
     }
-    DialogUnits(int averageCharWidth, int charHeight)
-        : m_charWidth(averageCharWidth), m_charHeight(charHeight) {}
+    DialogUnits(int averageCharWidth, int charHeight) : m_charWidth(averageCharWidth), m_charHeight(charHeight) {}
 
     int X(int units) const { return units * m_charWidth / 4; }
     int Y(int units) const { return units * m_charHeight / 8; }

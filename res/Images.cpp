@@ -48,8 +48,7 @@ QIcon TreeItemIcon(int normal) {
 
 QPixmap ToolbarImage(int index) {
     if (index < 0 || index > 10) return {};
-    return LoadMasked(QStringLiteral(":/res/images/toolbar%1.xpm").arg(index, 2, 10, QLatin1Char('0')),
-                      kLightGrey);
+    return LoadMasked(QStringLiteral(":/res/images/toolbar%1.xpm").arg(index, 2, 10, QLatin1Char('0')), kLightGrey);
 }
 
 QPixmap MenuImage(int bitmapId) {

@@ -38,12 +38,24 @@ QString LoadString(int id) {
     return {};
 }
 
-QString AppTitle() { return LoadString(AFX_IDS_APP_TITLE); }
-QString FrameTitle() { return LoadString(IDR_MAINFRAME); }
-QString IdleMessage() { return LoadString(AFX_IDS_IDLEMESSAGE); }
+QString AppTitle() {
+    return LoadString(AFX_IDS_APP_TITLE);
+}
+QString FrameTitle() {
+    return LoadString(IDR_MAINFRAME);
+}
+QString IdleMessage() {
+    return LoadString(AFX_IDS_IDLEMESSAGE);
+}
 
-QString ContactEmail() { return QString::fromUtf8(build::kContactEmail); }
-QString CreditLine() { return QString::fromUtf8(build::kCreditLine); }
-QString VersionText() { return QString::fromUtf8(build::kVersion); }
+QString ContactEmail() {
+    return QString::fromUtf8(build::kContactEmail);
+}
+QString CreditLine() {
+    return QString::fromUtf8(build::kCreditLine);
+}
+QString VersionText() {
+    return QString::fromUtf8(build::kVersion);
+}
 
 }  // namespace res

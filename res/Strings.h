@@ -11,14 +11,14 @@ namespace res {
 // prompt the prompt, a line feed and the tooltip. Empty for an unknown id.
 QString LoadString(int id);
 
-QString AppTitle();      // 57344: the application's name, caption of its message boxes
-QString FrameTitle();    // 128: the main window's title
-QString IdleMessage();   // 57345: the status bar while no prompt is shown
+QString AppTitle();     // 57344: the application's name, caption of its message boxes
+QString FrameTitle();   // 128: the main window's title
+QString IdleMessage();  // 57345: the status bar while no prompt is shown
 
 // Settings of the build, shown in the about box.
 QString ContactEmail();
 QString CreditLine();
-QString VersionText();   // "1.0.0.1"
+QString VersionText();  // "1.0.0.1"
 
 namespace text {
 inline constexpr QStringView kSaveQuestion = u"Документ изменен. Сохранить?";

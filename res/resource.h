@@ -7,8 +7,8 @@ inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_SECTION_FORM = 130;
 inline constexpr int IDD_PARAMETER_FORM = 131;
-inline constexpr int IDB_TREE_FIRST = 139;   // 139..146: tree images
-inline constexpr int IDB_MENU_FIRST = 147;   // 147..157: menu images
+inline constexpr int IDB_TREE_FIRST = 139;  // 139..146: tree images
+inline constexpr int IDB_MENU_FIRST = 147;  // 147..157: menu images
 inline constexpr int IDC_HAND_CURSOR = 23460;
 
 // Commands

@@ -34,8 +34,8 @@ CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
     : QTreeView(parent), m_tmpl(tmpl), m_host(host), m_model(new TreeItemModel(tmpl, this)) {
     setModel(m_model);
     setHeaderHidden(true);
-    setRootIsDecorated(true);      // buttons and lines at the top level as well
-    setUniformRowHeights(true);    // only the visible rows are ever measured
+    setRootIsDecorated(true);    // buttons and lines at the top level as well
+    setUniformRowHeights(true);  // only the visible rows are ever measured
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,8 +58,8 @@ CTemplateTree::~CTemplateTree() = default;
 
 // ---- Tree-view operations
 
-TreeItem CTemplateTree::InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label,
-                                    int image, int selectedImage) {
+TreeItem CTemplateTree::InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label, int image,
+                                   int selectedImage) {
     const TreeNodes& nodes = m_model->Nodes();
     if (parent && !IsItem(parent)) return {};
     if (!IsImageIndex(image) || !IsImageIndex(selectedImage)) return {};
@@ -464,7 +464,8 @@ void CTemplateTree::mouseMoveEvent(QMouseEvent* event) {
     QTreeView::mouseMoveEvent(event);
 }
 
-void CTemplateTree::startDrag(Qt::DropActions) {}
+void CTemplateTree::startDrag(Qt::DropActions) {
+}
 
 bool CTemplateTree::IsTooDeepToOpen(TreeItem item) const {
     // Stops counting at the limit: opening a whole deep chain asks this for every level.

@@ -64,8 +64,7 @@ public:
 
     // Inserts under `parent` (kTreeRoot: the top level) at `insertAfter`: kInsertFirst,
     // kInsertLast or a child of `parent`. The new item is collapsed, its data 0.
-    TreeItem InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label, int image,
-                         int selectedImage);
+    TreeItem InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label, int image, int selectedImage);
     bool SetItemData(TreeItem item, ItemAddress data);
     ItemAddress GetItemData(TreeItem item) const;
     bool SetItemText(TreeItem item, const TreeLabel& label);
@@ -145,8 +144,8 @@ public:
     // kept.
     enum class AfterDeletion : std::uint8_t { ShowFirstItem, KeepPlace };
     bool DeleteSelected(AfterDeletion after = AfterDeletion::ShowFirstItem);
-    void ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
-                         std::uint8_t newLine, std::uint8_t tab);
+    void ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne, std::uint8_t newLine,
+                         std::uint8_t tab);
     // Inserts a copy of `source` (without children) next to or below `target`; the
     // new item is not selected. None when the model refuses it. It changes the
     // template directly: a paste is recorded as a whole by its caller.

@@ -25,13 +25,12 @@ bool CTemplateTree::NewItem(std::uint8_t kind, bool asChild) {
     bool siblingsShifted = false;
     // The model also refuses a list that is full (MaxItemsPerList); then there is
     // no item for a tree item to show.
-    if (!m_changes->InsertItem(m_tmpl, GetItemData(selected), asChild, kind, newAddress, siblingsShifted))
-        return false;
+    if (!m_changes->InsertItem(m_tmpl, GetItemData(selected), asChild, kind, newAddress, siblingsShifted)) return false;
 
     const TreeItem parent = GetParentItem(selected);
     const std::uint8_t image = ImageIndexFor(kind, 1);
     const TreeItem item = asChild ? InsertItem(selected, kInsertLast, TreeLabel::FromItem(), image, image + 1)
-                                   : InsertItem(parent, selected, TreeLabel::FromItem(), image, image + 1);
+                                  : InsertItem(parent, selected, TreeLabel::FromItem(), image, image + 1);
     SetItemData(item, newAddress);
     // Only the later siblings still carry their old positions here; neither the
     // new item nor its ancestors are among them.
@@ -107,8 +106,7 @@ std::optional<std::vector<std::uint16_t>> CTemplateTree::ListsShownBelow(TreeIte
     return lists;
 }
 
-void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore,
-                                     AfterDeletion after) {
+void CTemplateTree::ShowListsRemoved(std::vector<std::uint16_t> removed, std::size_t listsBefore, AfterDeletion after) {
     // What deleting all items and rebuilding would give, without reading the
     // template again: the remaining items keep their rows, their data move to
     // the lists' new indices.
@@ -191,7 +189,7 @@ TreeItem CTemplateTree::InsertCopiedItem(const TemplateItem& source, TreeItem ta
     const std::uint8_t image = ImageIndexFor(source.kind, source.choiceOne);
     const TreeItem parent = GetParentItem(target);
     const TreeItem item = asChild ? InsertItem(target, kInsertLast, TreeLabel::FromItem(), image, image + 1)
-                                   : InsertItem(parent, target, TreeLabel::FromItem(), image, image + 1);
+                                  : InsertItem(parent, target, TreeLabel::FromItem(), image, image + 1);
     SetItemData(item, newAddress);
     if (siblingsShifted) RenumberChildren(parent);
     return item;

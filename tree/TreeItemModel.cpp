@@ -5,8 +5,8 @@
 
 #include <utility>
 
-TreeItemModel::TreeItemModel(const Template& tmpl, QObject* parent)
-    : QAbstractItemModel(parent), m_tmpl(tmpl) {}
+TreeItemModel::TreeItemModel(const Template& tmpl, QObject* parent) : QAbstractItemModel(parent), m_tmpl(tmpl) {
+}
 
 QModelIndex TreeItemModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0) return {};
@@ -59,18 +59,12 @@ QVariant TreeItemModel::data(const QModelIndex& index, int role) const {
     const NodeId node = NodeOf(index);
     if (!m_nodes.IsItem(node)) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdU16String(cp1251::ToUtf16(Label(node)));
-    case Qt::DecorationRole:
-        return IconFor(m_nodes.Image(node), m_nodes.SelectedImage(node));
-    case ItemDataRole:
-        return QVariant::fromValue<uint>(m_nodes.Data(node));
-    case ImageRole:
-        return int{m_nodes.Image(node)};
-    case SelectedImageRole:
-        return int{m_nodes.SelectedImage(node)};
-    default:
-        return {};
+    case Qt::DisplayRole: return QString::fromStdU16String(cp1251::ToUtf16(Label(node)));
+    case Qt::DecorationRole: return IconFor(m_nodes.Image(node), m_nodes.SelectedImage(node));
+    case ItemDataRole: return QVariant::fromValue<uint>(m_nodes.Data(node));
+    case ImageRole: return int{m_nodes.Image(node)};
+    case SelectedImageRole: return int{m_nodes.SelectedImage(node)};
+    default: return {};
     }
 }
 
@@ -110,8 +104,8 @@ void TreeItemModel::EmitChanged(NodeId node, const QList<int>& roles) {
     emit dataChanged(i, i, roles);
 }
 
-TreeItemModel::NodeId TreeItemModel::InsertNode(NodeId parent, std::uint32_t row, ItemAddress data,
-                                                std::uint8_t image, std::uint8_t selectedImage) {
+TreeItemModel::NodeId TreeItemModel::InsertNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
+                                                std::uint8_t selectedImage) {
     if (!m_nodes.IsNode(parent) || m_nodes.IsFull()) return TreeNodes::kRoot;
     beginInsertRows(IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
     const NodeId node = m_nodes.Insert(parent, row, data, image, selectedImage);
@@ -169,8 +163,7 @@ TreeItemModel::DataBatch::~DataBatch() {
     if (m_firstRow > m_lastRow) return;
     const QModelIndex parent = m_model.IndexOf(m_parent);
     emit m_model.dataChanged(m_model.index(static_cast<int>(m_firstRow), 0, parent),
-                             m_model.index(static_cast<int>(m_lastRow), 0, parent),
-                             {Qt::DisplayRole, ItemDataRole});
+                             m_model.index(static_cast<int>(m_lastRow), 0, parent), {Qt::DisplayRole, ItemDataRole});
 }
 
 void TreeItemModel::DataBatch::Set(NodeId child, ItemAddress data) {

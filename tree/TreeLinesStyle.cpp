@@ -3,7 +3,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 
-TreeLinesStyle::TreeLinesStyle() : m_lines(QStyleFactory::create(QStringLiteral("Windows"))) {}
+TreeLinesStyle::TreeLinesStyle() : m_lines(QStyleFactory::create(QStringLiteral("Windows"))) {
+}
 
 TreeLinesStyle::~TreeLinesStyle() = default;
 

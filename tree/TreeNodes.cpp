@@ -45,8 +45,8 @@ void TreeNodes::ClearFixedLabel(NodeId node) {
     m_nodes[node].flags &= static_cast<std::uint8_t>(~kFixedLabel);
 }
 
-TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddress data,
-                                     std::uint8_t image, std::uint8_t selectedImage) {
+TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
+                                     std::uint8_t selectedImage) {
     NodeId id;
     if (m_freeNodes != kRoot) {
         id = m_freeNodes;
@@ -68,8 +68,8 @@ TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddre
     return id;
 }
 
-TreeNodes::NodeId TreeNodes::Insert(NodeId parent, std::uint32_t row, ItemAddress data,
-                                    std::uint8_t image, std::uint8_t selectedImage) {
+TreeNodes::NodeId TreeNodes::Insert(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
+                                    std::uint8_t selectedImage) {
     assert(IsNode(parent));
     const NodeId id = NewNode(parent, row, data, image, selectedImage);
     if (id == kRoot) return kRoot;
@@ -80,8 +80,7 @@ TreeNodes::NodeId TreeNodes::Insert(NodeId parent, std::uint32_t row, ItemAddres
     return id;
 }
 
-TreeNodes::NodeId TreeNodes::Append(NodeId parent, ItemAddress data, std::uint8_t image,
-                                    std::uint8_t selectedImage) {
+TreeNodes::NodeId TreeNodes::Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
     std::vector<NodeId>& siblings = ChildVector(parent);
     const NodeId id = NewNode(parent, static_cast<std::uint32_t>(siblings.size()), data, image, selectedImage);
     if (id == kRoot) return kRoot;

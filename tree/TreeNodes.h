@@ -16,7 +16,7 @@
 class TreeNodes {
 public:
     using NodeId = std::uint32_t;
-    static constexpr NodeId kRoot = 0;     // the invisible parent of the top-level items
+    static constexpr NodeId kRoot = 0;  // the invisible parent of the top-level items
     static constexpr NodeId kMaxNodes = 0xFFFF0000u;
 
     TreeNodes();
@@ -52,8 +52,7 @@ public:
 
     // Inserts a new node at `row` among the children of `parent` (row <= child count).
     // kRoot when the store is full.
-    NodeId Insert(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
-                  std::uint8_t selectedImage);
+    NodeId Insert(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
     // Appends without moving any sibling; the fast path of a bulk build, whose
     // pictures follow the rule.
     NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
@@ -81,7 +80,7 @@ private:
     static constexpr std::uint8_t kImagesByRule = 4;
 
     struct Node {
-        NodeId parent = kRoot;        // for a free node: the next free node
+        NodeId parent = kRoot;  // for a free node: the next free node
         std::uint32_t row = 0;
         ItemAddress data = 0;
         std::uint32_t childSlot = 0;  // index into m_childSlots; 0 = no children yet
@@ -91,15 +90,14 @@ private:
     };
     static_assert(sizeof(Node) == 20, "a node is what a million-item tree pays per item");
 
-    NodeId NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
-                   std::uint8_t selectedImage);
+    NodeId NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
     std::vector<NodeId>& ChildVector(NodeId parent);
     void FreeNode(NodeId node);
 
     std::vector<Node> m_nodes;                      // m_nodes[0] is the root
     std::vector<std::vector<NodeId>> m_childSlots;  // slot 0 holds the top-level items
     std::vector<std::uint32_t> m_freeSlots;
-    NodeId m_freeNodes = kRoot;                     // head of the free-node chain
+    NodeId m_freeNodes = kRoot;  // head of the free-node chain
     std::size_t m_itemCount = 0;
     std::unordered_map<NodeId, ByteString> m_fixedLabels;
 };

@@ -23,8 +23,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <malloc.h>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,7 +125,8 @@ const Template& MillionTemplate() {
 void FillWidget(QTreeWidget& widget, const Template& t, const QIcon& section, const QIcon& parameter) {
     const auto make = [&](const TemplateItem& item, ItemAddress address) {
         auto* w = new QTreeWidgetItem;
-        w->setText(0, QString::fromStdU16String(cp1251::ToUtf16(item.kind == ItemKind::Section ? item.name : item.text)));
+        w->setText(0,
+                   QString::fromStdU16String(cp1251::ToUtf16(item.kind == ItemKind::Section ? item.name : item.text)));
         w->setIcon(0, item.kind == ItemKind::Parameter ? parameter : section);
         w->setData(0, Qt::UserRole, address);
         return w;
@@ -138,7 +139,8 @@ void FillWidget(QTreeWidget& widget, const Template& t, const QIcon& section, co
         QList<QTreeWidgetItem*>& out = built[l];
         out.reserve(static_cast<qsizetype>(lists[l].size()));
         for (std::size_t p = 0; p < lists[l].size(); ++p) {
-            QTreeWidgetItem* w = make(lists[l][p], MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(p)));
+            QTreeWidgetItem* w =
+                make(lists[l][p], MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(p)));
             if (const std::uint16_t c = lists[l][p].ChildListIndex(); c != 0) {
                 w->addChildren(built[c]);
                 built[c].clear();

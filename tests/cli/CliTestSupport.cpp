@@ -13,9 +13,9 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <windows.h>
 #include <io.h>
 #include <random>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -44,9 +44,13 @@ std::string Utf8Name(const fs::path& path) {
 
 }  // namespace
 
-Template WorkedExample1() { return worked::File1(); }
+Template WorkedExample1() {
+    return worked::File1();
+}
 
-Template WorkedExample2() { return worked::File2(); }
+Template WorkedExample2() {
+    return worked::File2();
+}
 
 Bytes FileBytesOf(const Template& tmpl) {
     Bytes bytes;
@@ -70,7 +74,9 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
-bool FileExists(const std::string& path) { return fs::exists(FsPath(path)); }
+bool FileExists(const std::string& path) {
+    return fs::exists(FsPath(path));
+}
 
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
@@ -120,7 +126,9 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const std::string& s
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) { return FsPath(utf8).wstring(); }
+std::wstring Wide(const std::string& utf8) {
+    return FsPath(utf8).wstring();
+}
 
 // One argument quoted so that the C runtime of the started program splits the
 // command line back into exactly the same arguments.
@@ -183,9 +191,9 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE feedEnd = INVALID_HANDLE_VALUE;
     HANDLE outputEnd = INVALID_HANDLE_VALUE;
-    bool ready = options.feedStandardInput ? MakePipe(in, feedEnd, true)
-                                           : (in = OpenForChild(options.stdinFile, GENERIC_READ, OPEN_EXISTING)) !=
-                                                 INVALID_HANDLE_VALUE;
+    bool ready = options.feedStandardInput
+                     ? MakePipe(in, feedEnd, true)
+                     : (in = OpenForChild(options.stdinFile, GENERIC_READ, OPEN_EXISTING)) != INVALID_HANDLE_VALUE;
     if (options.stdoutThroughPipe)
         ready = MakePipe(out, outputEnd, false) && ready;
     else
@@ -207,10 +215,9 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started = ready && ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                                   CREATE_SUSPENDED, nullptr,
-                                                   workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
-                                                   &process);
+    const bool started =
+        ready && ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                  workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
     const DWORD startError = ::GetLastError();
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
@@ -327,7 +334,8 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
         ::close(pipeFds[1]);
         char buffer[65536];
         ssize_t got = 0;
-        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<std::size_t>(got));
+        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            run.out.append(buffer, static_cast<std::size_t>(got));
         ::close(pipeFds[0]);
     }
     int status = 0;

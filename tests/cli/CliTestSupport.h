@@ -51,11 +51,11 @@ inline const std::string kNullDevice = "/dev/null";
 #endif
 struct ToolRunOptions {
     std::string stdinFile = kNullDevice;
-    std::string workingDir;              // empty: the test's own
-    std::string stdoutFile;              // empty: captured into ToolRun::out; else appended to this file
-    bool stdoutThroughPipe = false;      // captured through a pipe instead of a file
-    std::size_t addressSpaceLimit = 0;   // RLIMIT_AS of the tool in bytes; 0 for none
-    unsigned killAfterSeconds = 120;     // a tool that hangs is killed by SIGALRM, failing the test
+    std::string workingDir;             // empty: the test's own
+    std::string stdoutFile;             // empty: captured into ToolRun::out; else appended to this file
+    bool stdoutThroughPipe = false;     // captured through a pipe instead of a file
+    std::size_t addressSpaceLimit = 0;  // RLIMIT_AS of the tool in bytes; 0 for none
+    unsigned killAfterSeconds = 120;    // a tool that hangs is killed by SIGALRM, failing the test
     // When set, standard input is a pipe that this writes to from a thread of the
     // test until it returns; a write fails (EPIPE, not a signal) once the tool has
     // closed its end.

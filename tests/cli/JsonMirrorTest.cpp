@@ -50,7 +50,11 @@ TEST(JsonMirror, NulAndTheUndefinedByteAreSpelledSoThatTheyComeBack) {
     Template tmpl = WorkedExample1();
     tmpl.date = ByteString("a\0b\x98", 4);
     const std::string text = JsonText(TemplateToJson(tmpl));
-    EXPECT_NE(text.find(R"("date": "a\u0000b)" "\u0098" R"(")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("date": "a\u0000b)"
+                        "\u0098"
+                        R"(")"),
+              std::string::npos)
+        << text;
 }
 
 // Export, parse and import again, as `import-json` of an `export-json` does.
@@ -66,7 +70,9 @@ struct RoundTripCase {
     const char* name;
     std::function<Template()> build;
 };
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Template WithEveryByteValue() {
     Template tmpl = WorkedExample1();
@@ -170,14 +176,18 @@ std::string ImportErrorOf(const std::string& text) {
     return "";
 }
 
-std::string ImportErrorOf(const Json& json) { return ImportErrorOf(json.dump()); }
+std::string ImportErrorOf(const Json& json) {
+    return ImportErrorOf(json.dump());
+}
 
 struct ImportErrorCase {
     const char* name;
     std::function<void(Json&)> spoil;  // applied to the mirror of worked example 2
     std::string error;
 };
-void PrintTo(const ImportErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImportErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JsonImportError : public testing::TestWithParam<ImportErrorCase> {};
 
@@ -187,7 +197,9 @@ TEST_P(JsonImportError, NamesThePlaceAndTheFault) {
     EXPECT_EQ(ImportErrorOf(json), GetParam().error);
 }
 
-Json& Item(Json& json, int list, int position) { return json["lists"][list][position]; }
+Json& Item(Json& json, int list, int position) {
+    return json["lists"][list][position];
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Mirror, JsonImportError,
@@ -216,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "lists[0][0].childList: 2147483648 is out of range -2147483648..2147483647"},
         ImportErrorCase{"ChildListBelowInt32", [](Json& j) { Item(j, 0, 0)["childList"] = -2147483649LL; },
                         "lists[0][0].childList: -2147483649 is out of range -2147483648..2147483647"},
-        ImportErrorCase{"ChildListFarAboveInt64",
-                        [](Json& j) { Item(j, 0, 0)["childList"] = 18446744073709551615ull; },
+        ImportErrorCase{"ChildListFarAboveInt64", [](Json& j) { Item(j, 0, 0)["childList"] = 18446744073709551615ull; },
                         "lists[0][0].childList: 18446744073709551615 is out of range -2147483648..2147483647"},
         ImportErrorCase{"UnknownItemField", [](Json& j) { Item(j, 1, 0)["colour"] = 1; },
                         "lists[1][0].colour: unknown field"},
@@ -249,10 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "lists[1][0].childList: child list 5 does not exist"},
         ImportErrorCase{"Cycle", [](Json& j) { Item(j, 1, 0)["childList"] = 1; },
                         "lists[1][0].childList: child list 1 leads back to its own ancestors (a cycle)"},
-        ImportErrorCase{"ListWithTwoOwners",
-                        [](Json& j) {
-                            j["lists"][0].push_back(Item(j, 0, 0));
-                        },
+        ImportErrorCase{"ListWithTwoOwners", [](Json& j) { j["lists"][0].push_back(Item(j, 0, 0)); },
                         "lists[0][1].childList: child list 1 already belongs to lists[0][0]"},
         ImportErrorCase{"UnreachedList", [](Json& j) { Item(j, 0, 0)["childList"] = 0; },
                         "lists[1]: no childList link leads to this list from the top level"},
@@ -276,7 +284,9 @@ struct NumberCase {
     std::string number;
     std::string error;
 };
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JsonImportNumber : public testing::TestWithParam<NumberCase> {};
 
@@ -311,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "author: must be a string, found number"},
         NumberCase{"BeyondDoubleForAnItem", [](Json& j, const Json& m) { j["lists"][1][0] = m; }, "9e9999",
                    "lists[1][0]: must be an object, found number"},
-        NumberCase{"BeyondDoubleForAList", [](Json& j, const Json& m) { j["lists"][0] = m; }, "1" + std::string(500, '1'),
-                   "lists[0]: must be an array, found number"},
+        NumberCase{"BeyondDoubleForAList", [](Json& j, const Json& m) { j["lists"][0] = m; },
+                   "1" + std::string(500, '1'), "lists[0]: must be an array, found number"},
         NumberCase{"BeyondDoubleForTheDocument", [](Json& j, const Json& m) { j = m; }, "1e999999",
                    "top level: must be an object, found number"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -324,7 +334,9 @@ struct TrailingCase {
     std::string after;  // appended to the compact mirror of worked example 2
     std::string error;  // "COLUMN" stands for the byte column just after the document
 };
-void PrintTo(const TrailingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TrailingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JsonImportTrailing : public testing::TestWithParam<TrailingCase> {};
 
@@ -379,7 +391,8 @@ TEST(JsonImport, RefusesAKeyGivenTwice) {
 }
 
 TEST(JsonImport, SyntaxErrorsGiveLineAndColumn) {
-    EXPECT_EQ(ImportErrorOf(std::string("{\n  \"author\": \"a\",\n}")).rfind("not valid JSON: parse error at line 3, column 1", 0),
+    EXPECT_EQ(ImportErrorOf(std::string("{\n  \"author\": \"a\",\n}"))
+                  .rfind("not valid JSON: parse error at line 3, column 1", 0),
               0u)
         << ImportErrorOf(std::string("{\n  \"author\": \"a\",\n}"));
     EXPECT_EQ(ImportErrorOf(std::string("{\"author\": \"\xFF\"}")).rfind("not valid JSON: ", 0), 0u);

@@ -23,9 +23,13 @@ namespace {
 
 const std::string kPrefix = "talver-tool: ";
 
-std::string MirrorOf(const Template& tmpl) { return JsonText(TemplateToJson(tmpl)); }
+std::string MirrorOf(const Template& tmpl) {
+    return JsonText(TemplateToJson(tmpl));
+}
 
-std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Every entry of a directory with its content ("<fifo>", "<link to X>" for the
 // others), to show that a refused command changed nothing at all.
@@ -76,7 +80,8 @@ using DirectorySnapshot = std::map<std::string, std::string>;
 
 // A refused command: status 1, nothing on standard output, the one message,
 // and every file of the folder as it was.
-void ExpectRefused(const ToolRun& run, const std::string& message, const TempDir& dir, const DirectorySnapshot& before) {
+void ExpectRefused(const ToolRun& run, const std::string& message, const TempDir& dir,
+                   const DirectorySnapshot& before) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, kPrefix + message + "\n");
@@ -90,7 +95,9 @@ struct StreamCase {
     std::vector<std::string> args;
     bool throughPipe;  // else into a file that already holds a line, opened for appending
 };
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolStandardOutput : public testing::TestWithParam<StreamCase> {};
 
@@ -109,8 +116,8 @@ TEST_P(ToolStandardOutput, IsWrittenThroughTheStreamAndNoFileIsMade) {
     const ToolRun run = RunToolBinary(GetParam().args, options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    const std::string expected = GetParam().args[0] == "export-json" ? MirrorOf(WorkedExample2())
-                                                                     : AsText(FileBytesOf(WorkedExample1()));
+    const std::string expected =
+        GetParam().args[0] == "export-json" ? MirrorOf(WorkedExample2()) : AsText(FileBytesOf(WorkedExample1()));
     if (GetParam().throughPipe) {
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(Snapshot(ws.dir), before);
@@ -124,13 +131,12 @@ TEST_P(ToolStandardOutput, IsWrittenThroughTheStreamAndNoFileIsMade) {
 
 #ifdef _WIN32
 // Windows has no /dev/stdout or /proc; "-" is the one name of standard output.
-INSTANTIATE_TEST_SUITE_P(
-    Names, ToolStandardOutput,
-    testing::Values(StreamCase{"ExportToADashInAPipe", {"export-json", "f.tlv", "-"}, true},
-                    StreamCase{"ExportToADashAppended", {"export-json", "f.tlv", "-"}, false},
-                    StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
-                    StreamCase{"ImportToADashAppended", {"import-json", "in.json", "-"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, ToolStandardOutput,
+                         testing::Values(StreamCase{"ExportToADashInAPipe", {"export-json", "f.tlv", "-"}, true},
+                                         StreamCase{"ExportToADashAppended", {"export-json", "f.tlv", "-"}, false},
+                                         StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
+                                         StreamCase{"ImportToADashAppended", {"import-json", "in.json", "-"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(
     Names, ToolStandardOutput,
@@ -151,7 +157,9 @@ struct SpecialCase {
     std::vector<std::string> args;  // naming "p", a FIFO, "to-p", a link to it, or "folder"
     std::string message;
 };
-void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpecialCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolSpecialFiles : public testing::TestWithParam<SpecialCase> {};
 
@@ -219,7 +227,8 @@ TEST(ToolSpecialFiles, DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoo
             SCOPED_TRACE(args[0] + " " + name);
             const ToolRun run = RunToolBinary(args, ws.InIt());
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.err, kPrefix + "cannot write '" + name + "': not a regular file (a FIFO, a device or a socket)\n");
+            EXPECT_EQ(run.err,
+                      kPrefix + "cannot write '" + name + "': not a regular file (a FIFO, a device or a socket)\n");
             struct stat st {};
             ASSERT_EQ(::lstat(ws.dir.Path(name).c_str(), &st), 0);
             EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -239,7 +248,9 @@ struct SameFileCase {
     std::string stdoutFile;  // appended to, in the workspace; empty for a capture
     std::string message;
 };
-void PrintTo(const SameFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SameFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolSameFile : public testing::TestWithParam<SameFileCase> {};
 
@@ -270,17 +281,26 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ToolSameFile,
     testing::Values(
         SameFileCase{"ExportOverItself", {"export-json", "f.tlv", "f.tlv"}, "", "", "cannot write 'f.tlv'" + kItself},
-        SameFileCase{"ExportOverItselfSpeltOtherwise", {"export-json", "f.tlv", ".\\F.TLV"}, "", "",
+        SameFileCase{"ExportOverItselfSpeltOtherwise",
+                     {"export-json", "f.tlv", ".\\F.TLV"},
+                     "",
+                     "",
                      "cannot write '.\\F.TLV'" + kItself},
-        SameFileCase{"ExportOverAHardLink", {"export-json", "f.tlv", "hard.tlv"}, "", "",
-                     "cannot write 'hard.tlv'" + kItself},
-        SameFileCase{"ExportToStandardOutputAppendedToTheInput", {"export-json", "f.tlv"}, "", "hard.tlv",
+        SameFileCase{
+            "ExportOverAHardLink", {"export-json", "f.tlv", "hard.tlv"}, "", "", "cannot write 'hard.tlv'" + kItself},
+        SameFileCase{"ExportToStandardOutputAppendedToTheInput",
+                     {"export-json", "f.tlv"},
+                     "",
+                     "hard.tlv",
                      "cannot write standard output" + kItself},
-        SameFileCase{"ImportOverItself", {"import-json", "in.json", "in.json"}, "", "",
-                     "cannot write 'in.json'" + kItself},
-        SameFileCase{"ImportOverAHardLink", {"import-json", "hard.json", "in.json"}, "", "",
-                     "cannot write 'in.json'" + kItself},
-        SameFileCase{"ImportFromStandardInputOverItsFile", {"import-json", "-", "hard.json"}, "in.json", "",
+        SameFileCase{
+            "ImportOverItself", {"import-json", "in.json", "in.json"}, "", "", "cannot write 'in.json'" + kItself},
+        SameFileCase{
+            "ImportOverAHardLink", {"import-json", "hard.json", "in.json"}, "", "", "cannot write 'in.json'" + kItself},
+        SameFileCase{"ImportFromStandardInputOverItsFile",
+                     {"import-json", "-", "hard.json"},
+                     "in.json",
+                     "",
                      "cannot write 'hard.json'" + kItself}),
     [](const auto& info) { return std::string(info.param.name); });
 #else
@@ -288,23 +308,35 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ToolSameFile,
     testing::Values(
         SameFileCase{"ExportOverItself", {"export-json", "f.tlv", "f.tlv"}, "", "", "cannot write 'f.tlv'" + kItself},
-        SameFileCase{"ExportOverItselfSpeltOtherwise", {"export-json", "f.tlv", "./f.tlv"}, "", "",
+        SameFileCase{"ExportOverItselfSpeltOtherwise",
+                     {"export-json", "f.tlv", "./f.tlv"},
+                     "",
+                     "",
                      "cannot write './f.tlv'" + kItself},
-        SameFileCase{"ExportOverALinkToIt", {"export-json", "f.tlv", "link.tlv"}, "", "",
-                     "cannot write 'link.tlv'" + kItself},
-        SameFileCase{"ExportFromALinkOverIt", {"export-json", "link.tlv", "f.tlv"}, "", "",
-                     "cannot write 'f.tlv'" + kItself},
-        SameFileCase{"ExportOverAHardLink", {"export-json", "f.tlv", "hard.tlv"}, "", "",
-                     "cannot write 'hard.tlv'" + kItself},
-        SameFileCase{"ExportToStandardOutputAppendedToTheInput", {"export-json", "f.tlv"}, "", "hard.tlv",
+        SameFileCase{
+            "ExportOverALinkToIt", {"export-json", "f.tlv", "link.tlv"}, "", "", "cannot write 'link.tlv'" + kItself},
+        SameFileCase{
+            "ExportFromALinkOverIt", {"export-json", "link.tlv", "f.tlv"}, "", "", "cannot write 'f.tlv'" + kItself},
+        SameFileCase{
+            "ExportOverAHardLink", {"export-json", "f.tlv", "hard.tlv"}, "", "", "cannot write 'hard.tlv'" + kItself},
+        SameFileCase{"ExportToStandardOutputAppendedToTheInput",
+                     {"export-json", "f.tlv"},
+                     "",
+                     "hard.tlv",
                      "cannot write standard output" + kItself},
-        SameFileCase{"ImportOverItself", {"import-json", "in.json", "in.json"}, "", "",
-                     "cannot write 'in.json'" + kItself},
-        SameFileCase{"ImportOverALinkToIt", {"import-json", "in.json", "link.json"}, "", "",
+        SameFileCase{
+            "ImportOverItself", {"import-json", "in.json", "in.json"}, "", "", "cannot write 'in.json'" + kItself},
+        SameFileCase{"ImportOverALinkToIt",
+                     {"import-json", "in.json", "link.json"},
+                     "",
+                     "",
                      "cannot write 'link.json'" + kItself},
-        SameFileCase{"ImportOverAHardLink", {"import-json", "hard.json", "in.json"}, "", "",
-                     "cannot write 'in.json'" + kItself},
-        SameFileCase{"ImportFromStandardInputOverItsFile", {"import-json", "-", "link.json"}, "in.json", "",
+        SameFileCase{
+            "ImportOverAHardLink", {"import-json", "hard.json", "in.json"}, "", "", "cannot write 'in.json'" + kItself},
+        SameFileCase{"ImportFromStandardInputOverItsFile",
+                     {"import-json", "-", "link.json"},
+                     "in.json",
+                     "",
                      "cannot write 'link.json'" + kItself}),
     [](const auto& info) { return std::string(info.param.name); });
 #endif
@@ -319,7 +351,9 @@ struct NameCase {
     std::string path;
     std::string shown;
 };
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolFileNames : public testing::TestWithParam<NameCase> {};
 
@@ -349,7 +383,7 @@ const NameCase kNameCases[] = {
     {"SingleQuote", "'", "\"'\""},
     {"Apostrophe", "it's.tlv", "\"it's.tlv\""},
     {"Cyrillic", "шаблон.tlv", "'шаблон.tlv'"},  // Windows' argv, in the ANSI code page, would lose it
-#ifndef _WIN32  // Windows file names cannot hold a double quote
+#ifndef _WIN32                                   // Windows file names cannot hold a double quote
     {"BothQuotes", "it's \"x\"", "'it'\\''s \"x\"'"},
 #endif
 };

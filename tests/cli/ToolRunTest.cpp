@@ -1,8 +1,8 @@
 // The real talver-tool binary: what it prints, what it writes, and its exit codes.
 #include "CliTestSupport.h"
-#include "ToolCommands.h"
 #include "JsonMirror.h"
 #include "Listing.h"
+#include "ToolCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +96,15 @@ TEST(ToolImportJson, GivesBackTheSameBytesForATableOfFiles) {
     Template unusual = WorkedExample2();
     unusual.MutableLists()[1][0] = {0, ByteString("\0\x98", 2), Cp("Ж\r\n"), 9, 3, 255, 2};
     unusual.author = ByteString("\x98\x98\0", 3);
-    const std::vector<std::pair<std::string, Template>> files = {
-        {"example1", WorkedExample1()}, {"example2", WorkedExample2()}, {"dump-fixture", DumpFixture()},
-        {"unusual", unusual}};
+    const std::vector<std::pair<std::string, Template>> files = {{"example1", WorkedExample1()},
+                                                                 {"example2", WorkedExample2()},
+                                                                 {"dump-fixture", DumpFixture()},
+                                                                 {"unusual", unusual}};
     TempDir dir;
     for (const auto& [name, tmpl] : files) {
         SCOPED_TRACE(name);
-        const std::string tlv = dir.Path(name + ".tlv"), json = dir.Path(name + ".json"), back = dir.Path(name + ".back");
+        const std::string tlv = dir.Path(name + ".tlv"), json = dir.Path(name + ".json"),
+                          back = dir.Path(name + ".back");
         WriteBytes(tlv, FileBytesOf(tmpl));
         ASSERT_EQ(RunToolBinary({"export-json", tlv, json}).exitCode, 0);
         const ToolRun run = RunToolBinary({"import-json", json, back});
@@ -125,7 +127,9 @@ struct RefusedImport {
     std::string json;
     std::string message;  // after "talver-tool: 'in.json': "
 };
-void PrintTo(const RefusedImport& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedImport& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolImportJsonRefuses : public testing::TestWithParam<RefusedImport> {};
 
@@ -167,11 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "unexpected end of input; expected '[', '{', or a literal"},
         // Numbers beyond what the parser's types hold, and content after a NUL,
         // which the parser takes for the end of its input.
-        RefusedImport{"NumberBeyondDouble", "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
+        RefusedImport{"NumberBeyondDouble",
+                      "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
                       "\"lists\": [[{\"childList\": 0, \"kind\": 1e999999",
                       "lists[0][0].kind: 1e999999 is out of range 0..255"},
-        RefusedImport{"HundredDigits", "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
-                      "\"lists\": [[{\"childList\": " + std::string(100, '9') + "}]]}",
+        RefusedImport{"HundredDigits",
+                      "{\"author\": \"\", \"organization\": \"\", \"date\": \"\", "
+                      "\"lists\": [[{\"childList\": " +
+                          std::string(100, '9') + "}]]}",
                       "lists[0][0].childList: 999999999999999999999999... (100 characters) is out of range "
                       "-2147483648..2147483647"},
         RefusedImport{"GarbageAfterANul", SpoiledExample2([](Json&) {}) + std::string("\0garbage", 8),
@@ -193,7 +200,9 @@ struct CheckCase {
     std::string out;  // "PATH" stands for the file's path
     std::string err;
 };
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string WithPath(std::string text, const std::string& path) {
     for (std::size_t at; (at = text.find("PATH")) != std::string::npos;) text.replace(at, 4, path);
@@ -224,8 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "PATH: 2 lists, 2 items, depth 2\n", ""},
         CheckCase{"SingleItem", [](const std::string& p) { WriteBytes(p, FileBytesOf(WorkedExample1())); }, 0,
                   "PATH: 1 list, 1 item, depth 1\n", ""},
-        CheckCase{"NoLists", [](const std::string& p) { WriteBytes(p, Bytes{0xD0, 0, 0, 0, 0, 0, 0, 0, 0}); }, 0,
-                  "PATH: 0 lists, 0 items, depth 0\n", ""},
+        CheckCase{"NoLists",
+                  [](const std::string& p) {
+                      WriteBytes(p, Bytes{0xD0, 0, 0, 0, 0, 0, 0, 0, 0});
+                  },
+                  0, "PATH: 0 lists, 0 items, depth 0\n", ""},
         CheckCase{"TrailingBytes",
                   [](const std::string& p) {
                       Bytes bytes = FileBytesOf(WorkedExample1());
@@ -277,7 +289,9 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
 };
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolUsage : public testing::TestWithParam<UsageCase> {};
 
@@ -292,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ToolUsage,
     testing::Values(UsageCase{"NoCommand", {}, "no command given"},
                     UsageCase{"UnknownCommand", {"convert", "a.tlv"}, "unknown command 'convert'"},
-                    UsageCase{"TooFewArguments", {"import-json", "a.json"},
-                              "import-json expects JSON OUT, got 1 argument"},
+                    UsageCase{
+                        "TooFewArguments", {"import-json", "a.json"}, "import-json expects JSON OUT, got 1 argument"},
                     UsageCase{"TooManyArguments", {"dump", "a.tlv", "b.tlv"}, "dump expects FILE, got 2 arguments"},
                     UsageCase{"ExportWithoutFile", {"export-json"}, "export-json expects FILE [OUT], got 0 arguments"},
                     UsageCase{"UnknownOption", {"check", "--quiet", "a.tlv"}, "unknown option '--quiet'"}),
@@ -337,7 +351,8 @@ TEST(ToolInProcess, ADeepChainListsWithBoundedIndentation) {
     const std::size_t depth = 65534;
     lists.resize(depth);
     for (std::size_t i = 0; i < depth; ++i)
-        lists[i].push_back({i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, Cp("x"), {}, ItemKind::Section, 1, 0, 0});
+        lists[i].push_back(
+            {i + 1 < depth ? static_cast<std::int32_t>(i + 1) : 0, Cp("x"), {}, ItemKind::Section, 1, 0, 0});
     const std::string listing = TemplateListing(chain);
     EXPECT_LT(listing.size(), 64u * 1024 * 1024);
     EXPECT_NE(listing.find(std::string(128, ' ') + "section \"x\""), std::string::npos);

@@ -2,9 +2,9 @@
 // the "&Создать" menu and the toolbar buttons, with what the tree, the property
 // pane and the clipboard show afterwards.
 #include "ClipboardTestSupport.h"
-#include "tests/support/TreePaneFixture.h"
 #include "tests/support/FrameView.h"
 #include "tests/support/ShellFixture.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include "frame/CoolToolBar.h"
 #include "tree/TreeItemModel.h"
@@ -177,8 +177,7 @@ TEST_F(ClipboardCommands, PastingTwiceGivesTwoIndependentCopiesAndTheDataStayOnT
     ClickButton(ID_PASTE_SECTION);
     ClickButton(ID_PASTE_SECTION);
 
-    EXPECT_EQ(TreeRows(Tree()),
-              (QStringList{kSection, kSection, "  " + kParameter, kSection, "  " + kParameter}));
+    EXPECT_EQ(TreeRows(Tree()), (QStringList{kSection, kSection, "  " + kParameter, kSection, "  " + kParameter}));
     EXPECT_EQ(SelectedAddress(), MakeAddress(0, 2)) << "the second went in after the first, which was selected";
     const int firstList = Model().ItemAt(MakeAddress(0, 1))->childList;
     const int secondList = Model().ItemAt(MakeAddress(0, 2))->childList;

@@ -7,11 +7,17 @@
 
 namespace cliptest {
 
-const std::vector<std::uint8_t>& Example1() { return worked::ClipBytes1(); }
+const std::vector<std::uint8_t>& Example1() {
+    return worked::ClipBytes1();
+}
 
-const std::vector<std::uint8_t>& Example2() { return worked::ClipBytes2(); }
+const std::vector<std::uint8_t>& Example2() {
+    return worked::ClipBytes2();
+}
 
-Template WithChildParameterTemplate() { return worked::SectionWithChildParameter(); }
+Template WithChildParameterTemplate() {
+    return worked::SectionWithChildParameter();
+}
 
 QByteArray ToQByteArray(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -30,9 +36,9 @@ std::vector<std::uint8_t> BlockOf(const Template& tmpl, ItemAddress address) {
 }
 
 void PrintTo(const ShapeRow& row, std::ostream* out) {
-    *out << "{depth " << row.depth << ", kind " << int(row.item.kind) << ", name \"" << row.item.name
-         << "\", text \"" << row.item.text << "\", " << int(row.item.choiceOne) << int(row.item.newLine)
-         << int(row.item.tab) << (row.item.childList != 0 ? ", parent}" : "}");
+    *out << "{depth " << row.depth << ", kind " << int(row.item.kind) << ", name \"" << row.item.name << "\", text \""
+         << row.item.text << "\", " << int(row.item.choiceOne) << int(row.item.newLine) << int(row.item.tab)
+         << (row.item.childList != 0 ? ", parent}" : "}");
 }
 
 std::vector<ShapeRow> Shape(const Template& tmpl, ItemAddress address) {

@@ -129,8 +129,8 @@ TEST_F(TransferTest, PastingTwiceGivesTwoIndependentCopies) {
 TEST_F(TransferTest, ACopiedSubtreePastesBackFieldForFieldWithListsInWalkOrder) {
     treetest::Node odd = P("p");
     odd.choiceOne = 0;
-    Template source = treetest::Build(
-        {S("top", {S("x", {P("x1"), S("x2", {P("deep")})}), odd, S("y", {P("y1")})}, "result ")});
+    Template source =
+        treetest::Build({S("top", {S("x", {P("x1"), S("x2", {P("deep")})}), odd, S("y", {P("y1")})}, "result ")});
     // Bytes of every value, NUL included, and flags other than 0 and 1 survive.
     TemplateItem& x1 = source.MutableLists()[2][0];
     x1.text = std::string("\0\xff\x01 a", 5);

@@ -80,8 +80,8 @@ public:
                 // Without --all xdotool takes a window that meets any one of the conditions.
                 const QString window =
                     Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--pid"), QString::number(m_process.processId()),
-                             QStringLiteral("--name"), QStringLiteral("^Тальвер")})
+                             QStringLiteral("--pid"), QString::number(m_process.processId()), QStringLiteral("--name"),
+                             QStringLiteral("^Тальвер")})
                         .section(QLatin1Char('\n'), 0, 0);
                 if (window.isEmpty() || Xdotool({QStringLiteral("getwindowname"), window}) != title) return false;
                 m_main = window;
@@ -180,7 +180,7 @@ QString ExportJson(const QString& path) {
 QByteArray ClipboardBlock() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasFormat(QStringLiteral("VelmoraTree")) ? data->data(QStringLiteral("VelmoraTree"))
-                                                                   : QByteArray();
+                                                                  : QByteArray();
 }
 
 TEST(CrossProcess, ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother) {
@@ -218,8 +218,8 @@ TEST(CrossProcess, ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother) {
     second.Type(savedPath);
     second.Keys({QStringLiteral("Return")}, dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(savedPath); }, kPatience)) << "nothing saved";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.Title() == QStringLiteral("Тальвер - создать pasted.tlv"); },
-                                kPatience))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return second.Title() == QStringLiteral("Тальвер - создать pasted.tlv"); }, kPatience))
         << second.Title().toStdString();
 
     const QString expectedPath = dir.filePath(QStringLiteral("expected.tlv"));

@@ -132,7 +132,8 @@ QString EditorSession::WaitForWindowNamed(const QString& name) const {
 }
 
 QRect EditorSession::Geometry(const QString& window) const {
-    const QString info = Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.isEmpty() ? m_main : window});
+    const QString info =
+        Output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.isEmpty() ? m_main : window});
     const auto value = [&](const QString& label) {
         const qsizetype at = info.indexOf(label);
         return at < 0 ? 0 : info.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
@@ -153,8 +154,8 @@ bool EditorSession::Drag(QPoint from, QPoint to) const {
 }
 
 bool EditorSession::Resize(const QString& window, QSize size) const {
-    return Xdotool({QStringLiteral("windowsize"), window, QString::number(size.width()),
-                    QString::number(size.height())});
+    return Xdotool(
+        {QStringLiteral("windowsize"), window, QString::number(size.width()), QString::number(size.height())});
 }
 
 bool EditorSession::Focus(const QString& window) const {

@@ -37,13 +37,13 @@ TEST(FloatingToolbar, DraggedOffItFloatsWrapsWhenNarrowedAndDocksByItsGrip) {
     EXPECT_TRUE(WaitUntil([&] {
         wrapped = editor.Geometry(floating);
         return wrapped.width() <= oneRow.width() / 3 + 1 && wrapped.height() >= 3 * oneRow.height();
-    })) << "after narrowing " << wrapped.width() << "x" << wrapped.height();
+    })) << "after narrowing "
+        << wrapped.width() << "x" << wrapped.height();
 
     // The grip at its left edge, let go at the left edge of the main window's client area.
     const QPoint grip = wrapped.topLeft() + QPoint(4, wrapped.height() / 2);
     ASSERT_TRUE(editor.Drag(grip, main.topLeft() + QPoint(3, main.height() / 2)));
-    EXPECT_TRUE(WaitUntil([&] { return editor.WindowNamed(kCaption).isEmpty(); }))
-        << "the floating window stayed";
+    EXPECT_TRUE(WaitUntil([&] { return editor.WindowNamed(kCaption).isEmpty(); })) << "the floating window stayed";
 }
 
 }  // namespace

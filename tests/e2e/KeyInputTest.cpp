@@ -95,13 +95,15 @@ TEST_F(KeyInput, EditingKeysAndArrowsBuildTheTreeThatIsSaved) {
     const QString parameter =
         QStringLiteral("parameter \"Новый параметр\" text=\"Новый параметр\" choiceOne=1 newLine=0 tab=0");
     const QStringList expected = {
-        QStringLiteral("author: \"\""), QStringLiteral("organization: \"\""), QStringLiteral("date: \"\""),
-        section,                           // A
-        "  " + section,                    //   B
-        "    " + parameter,                //     P
-        "    " + parameter,                //     Q
-        "  " + section,                    //   C
-        section,                           // D
+        QStringLiteral("author: \"\""),
+        QStringLiteral("organization: \"\""),
+        QStringLiteral("date: \"\""),
+        section,             // A
+        "  " + section,      //   B
+        "    " + parameter,  //     P
+        "    " + parameter,  //     Q
+        "  " + section,      //   C
+        section,             // D
     };
     EXPECT_EQ(dump.split(QLatin1Char('\n')), expected) << dump.toStdString();
 }

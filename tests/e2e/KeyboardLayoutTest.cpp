@@ -19,8 +19,8 @@ const QString kTitle = QStringLiteral("Тальвер - создать");
 
 struct Layout {
     const char* name;
-    QStringList setxkbmap;     // arguments that set it up
-    bool secondGroup;          // switch to the layout's second group after the start
+    QStringList setxkbmap;  // arguments that set it up
+    bool secondGroup;       // switch to the layout's second group after the start
     // The symbols of the physical keys N, O and S in the active group, as
     // xdotool names them.
     const char* n;
@@ -31,13 +31,20 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"ru", {"-layout", "ru"}, false, "Cyrillic_te", "Cyrillic_shcha", "Cyrillic_yeru", "Cyrillic_ef"},
-    {"ru,us in the Russian group", {"-layout", "ru,us"}, false, "Cyrillic_te", "Cyrillic_shcha", "Cyrillic_yeru",
+    {"ru,us in the Russian group",
+     {"-layout", "ru,us"},
+     false,
+     "Cyrillic_te",
+     "Cyrillic_shcha",
+     "Cyrillic_yeru",
      "Cyrillic_ef"},
     {"ru,us in the US group", {"-layout", "ru,us"}, true, "n", "o", "s", nullptr},
     {"us", {"-layout", "us"}, false, "n", "o", "s", nullptr},
 };
 
-QString Ctrl(const char* symbol) { return QStringLiteral("ctrl+") + QString::fromLatin1(symbol); }
+QString Ctrl(const char* symbol) {
+    return QStringLiteral("ctrl+") + QString::fromLatin1(symbol);
+}
 
 TEST(KeyboardLayouts, CtrlNOSAndTheMnemonicsWorkOnEveryLayout) {
     for (const Layout& layout : kLayouts) {

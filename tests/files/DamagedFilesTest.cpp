@@ -135,8 +135,8 @@ TEST_F(FileCommands, FilesWithBrokenLinksOpenRepairedWithANote) {
 TEST_F(FileCommands, ForeignFieldValuesAndTrailingBytesOpenAsTheyAre) {
     Template t;
     auto& top = t.MutableLists().emplace_back();
-    top.push_back({.childList = 0, .name = Cp("Имя"), .text = Cp("Текст"), .kind = 2, .choiceOne = 5,
-                   .newLine = 2, .tab = 0});
+    top.push_back(
+        {.childList = 0, .name = Cp("Имя"), .text = Cp("Текст"), .kind = 2, .choiceOne = 5, .newLine = 2, .tab = 0});
     top.push_back(Named("Второй"));
     const QString path = Path("foreign.tlv");
     ASSERT_TRUE(WriteBytes(path, Encoded(t) + QByteArray("trailing bytes")));

@@ -50,7 +50,8 @@ TEST_F(Drops, TheFirstOfSeveralFilesOpensWhereverTheyAreDropped) {
     const Case cases[] = {
         {"the tree", [](CMainFrame* f) { return f->m_pTree->viewport(); }},
         {"the name edit", [](CMainFrame* f) { return f->m_wndPropertyBar->Control(IDC_ITEM_NAME); }},
-        {"the text edit", [](CMainFrame* f) {
+        {"the text edit",
+         [](CMainFrame* f) {
              return static_cast<QAbstractScrollArea*>(f->m_wndPropertyBar->Control(IDC_ITEM_TEXT))->viewport();
          }},
         {"the toolbar", [](CMainFrame* f) { return static_cast<QWidget*>(f->m_wndToolBar); }},

@@ -33,7 +33,9 @@ struct DialogSeen {
     QMap<QString, QString> texts;
 };
 
-QString Read(QString text) { return text.remove(QLatin1Char('&')); }
+QString Read(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 QStringList ButtonTexts(const QMessageBox& box) {
     QStringList texts;
@@ -139,8 +141,9 @@ TEST_F(RealDialogs, OpenOffersTemplateFilesAndTakesANameThatDoesNotExist) {
     EXPECT_EQ(seen.fileMode, QFileDialog::AnyFile);
     EXPECT_EQ(seen.proposed, QStringLiteral("Talver1.tlv"));
     EXPECT_EQ(frame->m_strFileName, QStringLiteral("Talver1.tlv")) << "a name that was not read is not taken";
-    EXPECT_EQ(StatusText(*frame),
-              QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(QDir::toNativeSeparators(Path("absent.tlv"))));
+    EXPECT_EQ(
+        StatusText(*frame),
+        QStringLiteral("Не удалось открыть файл %1: файл не найден").arg(QDir::toNativeSeparators(Path("absent.tlv"))));
     EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
 
     ASSERT_TRUE(SampleTemplate().Save(ModelPathOf(Path("report.tlv"))));
@@ -240,7 +243,8 @@ TEST_F(RealDialogs, FileDialogsAndTheirQuestionSpeakRussian) {
 
     seen = Run(Qt::Key_O, Path("report"));
     EXPECT_EQ(seen.title, QStringLiteral("Открыть"));
-    EXPECT_EQ(seen.texts.value(QStringLiteral("button %1").arg(QDialogButtonBox::AcceptRole)), QStringLiteral("Открыть"));
+    EXPECT_EQ(seen.texts.value(QStringLiteral("button %1").arg(QDialogButtonBox::AcceptRole)),
+              QStringLiteral("Открыть"));
     EXPECT_EQ(seen.texts.value(QStringLiteral("fileNameLabel")), QStringLiteral("Имя файла:"));
 }
 

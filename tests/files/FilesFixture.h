@@ -20,7 +20,9 @@ using Answer = FrameServices::Answer;
 inline const QString kTitle = QStringLiteral("Тальвер - создать");
 
 // The path as the frame hands it to the model (UTF-8 on Windows, whatever the ANSI code page).
-inline std::string ModelPathOf(const QString& path) { return ModelPath(path); }
+inline std::string ModelPathOf(const QString& path) {
+    return ModelPath(path);
+}
 
 // A template whose first top-level item is a parameter, with information
 // strings and a section that has a child.
@@ -31,16 +33,30 @@ inline Template SampleTemplate() {
     t.date = Cp("1 мая");
     auto& lists = t.MutableLists();
     lists.resize(2);
-    lists[0].push_back({.childList = 0, .name = {}, .text = Cp("Сумма"), .kind = ItemKind::Parameter, .choiceOne = 0,
-                        .newLine = 1, .tab = 0});
-    lists[0].push_back({.childList = 1, .name = Cp("Договор"), .text = Cp("Текст "), .kind = ItemKind::Section,
-                        .choiceOne = 1, .newLine = 0, .tab = 1});
-    lists[1].push_back({.childList = 0, .name = Cp("Пункт"), .text = Cp("один"), .kind = ItemKind::Section,
-                        .choiceOne = 1, .newLine = 0, .tab = 0});
+    lists[0].push_back({.childList = 0,
+                        .name = {},
+                        .text = Cp("Сумма"),
+                        .kind = ItemKind::Parameter,
+                        .choiceOne = 0,
+                        .newLine = 1,
+                        .tab = 0});
+    lists[0].push_back({.childList = 1,
+                        .name = Cp("Договор"),
+                        .text = Cp("Текст "),
+                        .kind = ItemKind::Section,
+                        .choiceOne = 1,
+                        .newLine = 0,
+                        .tab = 1});
+    lists[1].push_back({.childList = 0,
+                        .name = Cp("Пункт"),
+                        .text = Cp("один"),
+                        .kind = ItemKind::Section,
+                        .choiceOne = 1,
+                        .newLine = 0,
+                        .tab = 0});
     return t;
 }
-inline const QStringList kSampleRows = {QStringLiteral("Сумма"), QStringLiteral("Договор"),
-                                        QStringLiteral("  Пункт")};
+inline const QStringList kSampleRows = {QStringLiteral("Сумма"), QStringLiteral("Договор"), QStringLiteral("  Пункт")};
 
 inline QByteArray Encoded(const Template& t) {
     std::vector<std::uint8_t> bytes;

@@ -23,8 +23,8 @@ namespace {
 class HeldByAnotherProgram {
 public:
     explicit HeldByAnotherProgram(const QString& path)
-        : m_handle(::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                                 GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : m_handle(::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+                                 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~HeldByAnotherProgram() {
         if (m_handle != INVALID_HANDLE_VALUE) ::CloseHandle(m_handle);
     }
@@ -73,8 +73,7 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
         bool unprivileged;  // the superuser could write there
     };
     const Case cases[] = {
-        {lockedCase, lockedFile,
-         QStringLiteral("нет прав на запись в папку %1").arg(Path("locked")), true},
+        {lockedCase, lockedFile, QStringLiteral("нет прав на запись в папку %1").arg(Path("locked")), true},
         {"a read-only file", readOnlyFile, QStringLiteral("файл защищён от записи"), false},
         {"a folder that does not exist", Path("missing/x.tlv"),
          QStringLiteral("папка %1 не существует").arg(Path("missing")), false},
@@ -101,8 +100,7 @@ TEST_F(FailedWrites, TheOldFileStaysTheStatusLineSaysWhyAndClosingStillAsks) {
 #endif
     EXPECT_EQ(ReadBytes(readOnlyFile), sample);
     EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.tlv"});
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"readonly.tlv", "start.tlv"}))
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"readonly.tlv", "start.tlv"}))
         << "no temporary file stays";
     EXPECT_TRUE(CloseAsks());
     // Once a save succeeds, no failure note stays beside it.

@@ -20,7 +20,9 @@ std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> data) {
     return data;
 }
 
-Template WithChildParameter() { return worked::SectionWithChildParameter(); }
+Template WithChildParameter() {
+    return worked::SectionWithChildParameter();
+}
 
 // One leaf section whose name makes its record `size` bytes long.
 Template LeafOfSize(std::size_t size) {
@@ -56,13 +58,14 @@ TEST(ClipBlock, WorkedExamplesByteForByte) {
 // exchanging any two of them shows.
 TEST(ClipBlock, FlagBytesOfARecordInOrder) {
     Template t;
-    t.MutableLists() = {{TemplateItem{1, "s", "", ItemKind::Section, 0, 1, 0}}, {TemplateItem{0, "", "p", ItemKind::Parameter, 1, 0, 1}}};
-    const std::vector<std::uint8_t> data = Bytes({
-        1, 0, 0, 0, 1, 0, 1, 0,      // has children; section, choiceOne 0, newLine 1, tab 0
-        1, 0, 's', 0, 0,             // name "s", empty text
-        1, 0,                        // a list block of one item
-        0, 0, 0, 0, 0, 1, 0, 1,      // no children; parameter, choiceOne 1, newLine 0, tab 1
-        0, 0, 1, 0, 'p'});           // empty name, text "p"
+    t.MutableLists() = {{TemplateItem{1, "s", "", ItemKind::Section, 0, 1, 0}},
+                        {TemplateItem{0, "", "p", ItemKind::Parameter, 1, 0, 1}}};
+    const std::vector<std::uint8_t> data =
+        Bytes({1, 0, 0,   0, 1,  0, 1, 0,  // has children; section, choiceOne 0, newLine 1, tab 0
+               1, 0, 's', 0, 0,            // name "s", empty text
+               1, 0,                       // a list block of one item
+               0, 0, 0,   0, 0,  1, 0, 1,  // no children; parameter, choiceOne 1, newLine 0, tab 1
+               0, 0, 1,   0, 'p'});        // empty name, text "p"
     std::vector<std::uint8_t> block;
     ASSERT_TRUE(WriteClipBlock(t, 0, block));
     EXPECT_EQ(block, Padded(data));
@@ -74,7 +77,8 @@ TEST(ClipBlock, FlagBytesOfARecordInOrder) {
 }
 
 TEST(ClipBlock, BlockSizeIsTheSmallestWholeKibibyte) {
-    const std::pair<std::size_t, std::size_t> cases[] = {{12, 1024}, {1023, 1024}, {1024, 1024}, {1025, 2048}, {5000, 5120}};
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {12, 1024}, {1023, 1024}, {1024, 1024}, {1025, 2048}, {5000, 5120}};
     for (const auto& [data, expected] : cases) {
         SCOPED_TRACE(data);
         const Template t = LeafOfSize(data);
@@ -90,7 +94,8 @@ TEST(ClipBlock, BlockSizeIsTheSmallestWholeKibibyte) {
 TEST(ClipBlock, WhatDoesNotFit16BitsIsNotWritten) {
     Template t = WithChildParameter();
     const TemplateItem child = *t.ItemAt(MakeAddress(1, 0));
-    t.SetItemProperties(MakeAddress(1, 0), child.name, ByteString(65536, 'x'), child.choiceOne, child.newLine, child.tab);
+    t.SetItemProperties(MakeAddress(1, 0), child.name, ByteString(65536, 'x'), child.choiceOne, child.newLine,
+                        child.tab);
     std::vector<std::uint8_t> block;
     EXPECT_FALSE(WriteClipBlock(t, 0, block));
     EXPECT_EQ(ClipDataSize(t, 0), 0u);
@@ -120,7 +125,7 @@ TEST(ClipBlock, EmptyListBlocksAndOddFlagValues) {
     EXPECT_EQ(parsed->nodes[0].item, (TemplateItem{0, "", "x", 2, 0, 1, 1}));
 
     // A subtree whose child has an empty list block: one new list, not two.
-    const auto nested = ParseClipBlock(Bytes({1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0,  //
+    const auto nested = ParseClipBlock(Bytes({1,    0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0,  //
                                               0xFF, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(nested->nodes.size(), 2u);
@@ -164,8 +169,8 @@ TEST(ClipBlock, RoundTripsRandomSubtrees) {
             const ClipNode& node = parsed->nodes[i];
             bool shifted = false;
             const ItemAddress target = node.parent == ClipNode::npos ? 0 : placed[node.parent];
-            ASSERT_TRUE(pasted.InsertItem(target, node.parent != ClipNode::npos, node.item.kind == 1 ? 1 : 0,
-                                          placed[i], shifted));
+            ASSERT_TRUE(pasted.InsertItem(target, node.parent != ClipNode::npos, node.item.kind == 1 ? 1 : 0, placed[i],
+                                          shifted));
             const TemplateItem& source = node.item;
             pasted.SetItemProperties(placed[i], source.name, source.text, source.choiceOne, source.newLine, source.tab);
             pasted.SetItemKind(placed[i], source.kind);

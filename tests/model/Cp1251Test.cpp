@@ -112,11 +112,11 @@ TEST(Cp1251, Utf8InputIsCheckedStrictly) {
         std::size_t bad;
     };
     const Case cases[] = {
-        {"ab\xC3", 2},               // cut short
-        {"\xC0\xAF", 0},             // overlong '/'
-        {"a\xED\xA0\x80", 1},        // encoded surrogate
-        {"\xF4\x90\x80\x80", 0},     // beyond U+10FFFF
-        {"\xD0\x90\xC3\xA9", 2},     // "А" then é, which the code page lacks
+        {"ab\xC3", 2},            // cut short
+        {"\xC0\xAF", 0},          // overlong '/'
+        {"a\xED\xA0\x80", 1},     // encoded surrogate
+        {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+        {"\xD0\x90\xC3\xA9", 2},  // "А" then é, which the code page lacks
         {"\xFF", 0},
     };
     for (const Case& c : cases) {

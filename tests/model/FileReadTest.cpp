@@ -36,8 +36,8 @@ TEST_F(FileRead, OnlyRegularTemplateFilesAreReadAndNothingWaits) {
     // A pipe whose writer never writes: a reader that got past the check would
     // wait in ReadFile for ever.
     const std::wstring pipeName = L"\\\\.\\pipe\\talver-file-read-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0,
-                                             nullptr);
+    const HANDLE server =
+        ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     const std::u8string pipeUtf8 = std::filesystem::path(pipeName).u8string();
     const std::string pipe(pipeUtf8.begin(), pipeUtf8.end());
@@ -173,7 +173,8 @@ TEST_F(FileRead, OnlyRegularTemplateFilesAreReadAndNothingWaits) {
     const int writer = ::open(pipeWithWriter.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     ASSERT_TRUE(MakeSocket(socket));
-    if (!MakeSparse(huge, 'x', kHuge)) GTEST_SKIP() << "the file system of " << dir << " refuses a sparse file of 1 TiB";
+    if (!MakeSparse(huge, 'x', kHuge))
+        GTEST_SKIP() << "the file system of " << dir << " refuses a sparse file of 1 TiB";
     const std::string unreadable = Write("unreadable.tlv", "\xD0");
     ::chmod(unreadable.c_str(), 0200);
 
@@ -204,9 +205,11 @@ TEST_F(FileRead, OnlyRegularTemplateFilesAreReadAndNothingWaits) {
 }
 
 TEST_F(FileRead, HugeTemplateFailsForWantOfMemory) {
-    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make instead of failing it";
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make instead of failing it";
     const std::string huge = dir + "/huge.tlv";
-    if (!MakeSparse(huge, '\xD0', kHuge)) GTEST_SKIP() << "the file system of " << dir << " refuses a sparse file of 1 TiB";
+    if (!MakeSparse(huge, '\xD0', kHuge))
+        GTEST_SKIP() << "the file system of " << dir << " refuses a sparse file of 1 TiB";
     EXPECT_EQ(LoadInChild(huge, false), static_cast<int>(FileErrc::OutOfMemory));
     EXPECT_EQ(ReadInChild(huge), static_cast<int>(FileErrc::OutOfMemory));
 }

@@ -4,11 +4,11 @@
 
 #ifndef _WIN32
 
-#include <cstring>
-#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 
 namespace modeltest {
 
@@ -20,7 +20,9 @@ inline bool BecomeNobody() {
 
 // Becomes a user that the file permissions apply to: nobody when the tests run
 // as root, else the user as it is.
-inline bool DropRights() { return ::geteuid() != 0 || BecomeNobody(); }
+inline bool DropRights() {
+    return ::geteuid() != 0 || BecomeNobody();
+}
 
 // Leaves a Unix socket at `path`.
 inline bool MakeSocket(const std::string& path) {

@@ -18,9 +18,9 @@ namespace {
 
 struct DamagedCase {
     const char* what;
-    Links2 file;          // the childList values as stored in the file
-    Links2 links;         // after the repair
-    Names2 names;         // which items ended up where
+    Links2 file;             // the childList values as stored in the file
+    Links2 links;            // after the repair
+    Names2 names;            // which items ended up where
     LinkRepair::Kind first;  // what the report names first
     std::size_t list;        // and where: the item's list (the removed list when unreached)
     std::size_t child;       // the list the link named (0 for an unreached list)
@@ -40,28 +40,38 @@ const DamagedCase kDamaged[] = {
      {{2}, {0}, {1}},
      {{1}, {2}, {0}},
      {{"L0I0"}, {"L2I0"}, {"L1I0"}},
-     K::Renumbered, 2, 1},
+     K::Renumbered,
+     2,
+     1},
     {"unreached list", {{0}, {0}, {0}}, {{0}}, {{"L0I0"}}, K::UnreachedList, 1, 0},
     {"unreached lists between reached ones",
      {{2}, {0}, {3}, {0}},
      {{1}, {2}, {0}},
      {{"L0I0"}, {"L2I0"}, {"L3I0"}},
-     K::UnreachedList, 1, 0},
+     K::UnreachedList,
+     1,
+     0},
     {"unreached lists dropped while the rest is renumbered, moving down only",
      {{4, 0}, {0}, {0}, {0}, {5, 3}, {0}, {0}},
      {{1, 0}, {2, 3}, {0}, {0}},
      {{"L0I0", "L0I1"}, {"L4I0", "L4I1"}, {"L5I0"}, {"L3I0"}},
-     K::UnreachedList, 1, 0},
+     K::UnreachedList,
+     1,
+     0},
     {"unreached lists dropped while the rest is renumbered, one list moving up",
      {{2, 0}, {0}, {1, 0}, {0}},
      {{1, 0}, {2, 0}, {0}},
      {{"L0I0", "L0I1"}, {"L2I0", "L2I1"}, {"L1I0"}},
-     K::Renumbered, 2, 1},
+     K::Renumbered,
+     2,
+     1},
     {"everything at once",
      {{3, 9, 3}, {0}, {0x10001}, {2}},
      {{1, 0, 0}, {2}, {3}, {0}},
      {{"L0I0", "L0I1", "L0I2"}, {"L3I0"}, {"L2I0"}, {"L1I0"}},
-     K::MissingList, 0, 9},
+     K::MissingList,
+     0,
+     9},
 };
 
 std::vector<std::uint8_t> FileBytes(const Links2& links) {
@@ -168,7 +178,8 @@ TEST(Repair, RandomByteFlipsNeverLeaveAnUnsafeTemplate) {
     for (int round = 0; round < 200; ++round) {
         std::vector<std::uint8_t> bytes = modeltest::SaveBytes(modeltest::RandomTemplate(rng, 40));
         // Flip bytes only in the records, so that most files still load fully.
-        for (int k = 0; k < 3; ++k) bytes[13 + rng() % (bytes.size() - 13)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        for (int k = 0; k < 3; ++k)
+            bytes[13 + rng() % (bytes.size() - 13)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
         Template t;
         LoadReport report;
         (void)t.LoadFromBytes(bytes, &report);

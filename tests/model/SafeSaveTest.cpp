@@ -33,7 +33,9 @@ std::string ReadAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(fs::u8path(path).wstring().c_str()); }
+DWORD Attributes(const std::string& path) {
+    return ::GetFileAttributesW(fs::u8path(path).wstring().c_str());
+}
 
 bool SetAttributes(const std::string& path, DWORD attributes) {
     return ::SetFileAttributesW(fs::u8path(path).wstring().c_str(), attributes) != 0;
@@ -208,7 +210,7 @@ TEST_F(SafeSave, FolderPathsBeyondMaxPathSaveReplaceAndReadBack) {
         const Template first = Sample(2);
         const Template second = Sample(5);
         FileError error;
-        EXPECT_TRUE(first.Save(path, &error)) << static_cast<int>(error.code);  // a new file
+        EXPECT_TRUE(first.Save(path, &error)) << static_cast<int>(error.code);   // a new file
         EXPECT_TRUE(second.Save(path, &error)) << static_cast<int>(error.code);  // replacing it
         std::vector<std::uint8_t> back;
         EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
@@ -237,8 +239,10 @@ TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
     std::string backslashed = target;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     const std::tuple<std::string, std::string, bool> cases[] = {
-        {target, target, true},  {target, hard, true},     {backslashed, target, true}, {dir + "/./old.tlv", target, true},
-        {target, twin, false},   {target, missing, false}, {missing, missing, false},   {target, dir, false},
+        {target, target, true},      {target, hard, true},
+        {backslashed, target, true}, {dir + "/./old.tlv", target, true},
+        {target, twin, false},       {target, missing, false},
+        {missing, missing, false},   {target, dir, false},
     };
     for (const auto& [a, b, same] : cases) {
         SCOPED_TRACE(a + " | " + b);
@@ -341,7 +345,9 @@ int RunShell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // getfacl's listing without its header, e.g. "user::rw-\nuser:nobody:rw-\n...".
 std::string AclOf(const std::string& path) {
@@ -355,7 +361,9 @@ std::string AclOf(const std::string& path) {
     return listing;
 }
 
-bool AclToolsInstalled() { return RunShell("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
+bool AclToolsInstalled() {
+    return RunShell("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0;
+}
 
 std::string Attribute(const std::string& path, const char* name) {
     char value[256];
@@ -555,7 +563,8 @@ TEST_F(SafeSave, SavingLeavesTheUmaskAlone) {
 TEST_F(SafeSave, KeepsTheAclAndTheExtendedAttributes) {
     ASSERT_TRUE(AclToolsInstalled()) << "setfacl and getfacl come with Debian's acl package";
     ::chmod(target.c_str(), 0600);
-    if (RunShell("setfacl -m u:nobody:rw " + Quoted(target)) != 0) GTEST_SKIP() << "the file system of " << dir << " refuses ACLs";
+    if (RunShell("setfacl -m u:nobody:rw " + Quoted(target)) != 0)
+        GTEST_SKIP() << "the file system of " << dir << " refuses ACLs";
     if (::setxattr(target.c_str(), "user.talver.note", "kept", 4, 0) != 0)
         GTEST_SKIP() << "the file system of " << dir << " refuses user extended attributes: " << std::strerror(errno);
     const std::string acl = AclOf(target);
@@ -586,7 +595,8 @@ TEST_F(SafeSave, NewFileGetsWhatTheFolderGivesEveryNewFile) {
 }
 
 TEST_F(SafeSave, SaveByAnotherUserGrantsNoMoreThanBefore_NeedsRoot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root can make a file owned by one user and saved by another";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root can make a file owned by one user and saved by another";
     ASSERT_TRUE(AclToolsInstalled()) << "setfacl and getfacl come with Debian's acl package";
     ::chmod(dir.c_str(), 0777);
     // Owned by root with rwx for the owner; nobody may read and write it as one
@@ -725,8 +735,7 @@ TEST_F(SafeSave, SaveFailuresOnAFullOrReadOnlyFileSystemNameTheirReason_NeedsRoo
                 return kChildNoNamespace;
             const std::string old = mountPoint + "/old.tlv";
             WriteAll(old, "old content");
-            if (c.flags != 0 &&
-                ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | c.flags, nullptr) != 0)
+            if (c.flags != 0 && ::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | c.flags, nullptr) != 0)
                 return kChildSetupFailed;
             const std::vector<std::uint8_t> bytes(c.bytes, 0xCD);
             FileError error;
@@ -752,8 +761,8 @@ TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
     fs::create_symlink("old.tlv", soft);
     const std::string missing = dir + "/missing.tlv";
     const std::tuple<std::string, std::string, bool> cases[] = {
-        {target, target, true},   {target, hard, true},  {soft, target, true},    {dir + "/./old.tlv", target, true},
-        {target, twin, false},    {target, missing, false}, {missing, missing, false}, {target, dir, false},
+        {target, target, true}, {target, hard, true},     {soft, target, true},      {dir + "/./old.tlv", target, true},
+        {target, twin, false},  {target, missing, false}, {missing, missing, false}, {target, dir, false},
     };
     for (const auto& [a, b, same] : cases) {
         SCOPED_TRACE(a + " | " + b);

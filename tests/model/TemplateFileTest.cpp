@@ -18,11 +18,17 @@ const std::vector<std::uint8_t> kExample1 = worked::FileBytes1();
 
 const std::vector<std::uint8_t> kExample2 = worked::FileBytes2();
 
-Template Example1() { return worked::File1(); }
+Template Example1() {
+    return worked::File1();
+}
 
-Template Example2() { return worked::File2(); }
+Template Example2() {
+    return worked::File2();
+}
 
-std::string Chars(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Chars(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 using TemplateFile = modeltest::TempDirTest;
 
@@ -44,14 +50,15 @@ TEST(TemplateBytes, WorkedExamplesByteForByte) {
 // exchanging any two of them shows.
 TEST(TemplateBytes, FlagBytesOfAnItemRecordInOrder) {
     Template t;
-    t.MutableLists() = {{TemplateItem{0, "n", "", ItemKind::Section, 0, 1, 0}, TemplateItem{0, "", "t", ItemKind::Parameter, 1, 0, 1}}};
-    const std::vector<std::uint8_t> bytes = Bytes({
-        0xD0, 0, 0, 0, 0, 0, 0,      // signature, three empty strings
-        1, 0, 2, 0,                  // one list of two items
-        0, 0, 0, 0, 1, 0, 1, 0,      // no children; section, choiceOne 0, newLine 1, tab 0
-        1, 0, 'n', 0, 0,             // name "n", empty text
-        0, 0, 0, 0, 0, 1, 0, 1,      // no children; parameter, choiceOne 1, newLine 0, tab 1
-        0, 0, 1, 0, 't'});           // empty name, text "t"
+    t.MutableLists() = {
+        {TemplateItem{0, "n", "", ItemKind::Section, 0, 1, 0}, TemplateItem{0, "", "t", ItemKind::Parameter, 1, 0, 1}}};
+    const std::vector<std::uint8_t> bytes =
+        Bytes({0xD0, 0, 0,   0, 0,  0, 0,     // signature, three empty strings
+               1,    0, 2,   0,               // one list of two items
+               0,    0, 0,   0, 1,  0, 1, 0,  // no children; section, choiceOne 0, newLine 1, tab 0
+               1,    0, 'n', 0, 0,            // name "n", empty text
+               0,    0, 0,   0, 0,  1, 0, 1,  // no children; parameter, choiceOne 1, newLine 0, tab 1
+               0,    0, 1,   0, 't'});        // empty name, text "t"
     EXPECT_EQ(SaveBytes(t), bytes);
     Template loaded;
     ASSERT_TRUE(loaded.LoadFromBytes(bytes));
@@ -127,25 +134,25 @@ TEST(TemplateBytes, MissingSignatureLeavesTheTemplateAlone) {
 TEST(TemplateBytes, TruncatedFilesKeepWhatWasReadCompletely) {
     struct Case {
         std::size_t length;
-        std::size_t lists;    // lists appended
-        std::size_t items0;   // items of list 0
+        std::size_t lists;   // lists appended
+        std::size_t items0;  // items of list 0
         const char* author;
         std::size_t errorOffset;
-        FilePart part;        // where the cut lies
+        FilePart part;  // where the cut lies
         std::size_t list;
         std::size_t position;
     };
     const Case cases[] = {
-        {1, 0, 0, "old", 1, FilePart::Author, 0, 0},       // right after the signature
-        {4, 0, 0, "old", 1, FilePart::Author, 0, 0},       // inside author
-        {6, 0, 0, "abc", 6, FilePart::Organization, 0, 0}, // author read
-        {12, 0, 0, "abc", 11, FilePart::Date, 0, 0},       // inside the date's length
-        {14, 0, 0, "abc", 13, FilePart::ListCount, 0, 0},  // inside the list count
-        {16, 1, 0, "abc", 15, FilePart::ItemCount, 0, 0},  // inside the item count of list 0
-        {30, 1, 0, "abc", 25, FilePart::Item, 0, 0},       // inside the first item's name: the item is left out
-        {41, 2, 1, "abc", 41, FilePart::ItemCount, 1, 0},  // list 1 appended, its item count missing
-        {45, 2, 1, "abc", 43, FilePart::Item, 1, 0},       // inside the item of list 1
-        {68, 2, 1, "abc", 53, FilePart::Item, 1, 0},       // one byte short of the last text
+        {1, 0, 0, "old", 1, FilePart::Author, 0, 0},        // right after the signature
+        {4, 0, 0, "old", 1, FilePart::Author, 0, 0},        // inside author
+        {6, 0, 0, "abc", 6, FilePart::Organization, 0, 0},  // author read
+        {12, 0, 0, "abc", 11, FilePart::Date, 0, 0},        // inside the date's length
+        {14, 0, 0, "abc", 13, FilePart::ListCount, 0, 0},   // inside the list count
+        {16, 1, 0, "abc", 15, FilePart::ItemCount, 0, 0},   // inside the item count of list 0
+        {30, 1, 0, "abc", 25, FilePart::Item, 0, 0},        // inside the first item's name: the item is left out
+        {41, 2, 1, "abc", 41, FilePart::ItemCount, 1, 0},   // list 1 appended, its item count missing
+        {45, 2, 1, "abc", 43, FilePart::Item, 1, 0},        // inside the item of list 1
+        {68, 2, 1, "abc", 53, FilePart::Item, 1, 0},        // one byte short of the last text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -208,12 +215,11 @@ TEST_F(TemplateFile, SaveAndLoadThroughAFile) {
 }
 
 TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
-    const std::pair<std::string, FileErrc> cases[] = {
-        {dir + "/missing.tlv", FileErrc::NotFound},
-        {Write("empty.tlv", ""), FileErrc::Empty},
-        {Write("zero.tlv", std::string(1, '\0')), FileErrc::NotTemplate},
-        {Write("short.tlv", "\xD0"), FileErrc::Truncated},
-        {dir, FileErrc::IsDirectory}};
+    const std::pair<std::string, FileErrc> cases[] = {{dir + "/missing.tlv", FileErrc::NotFound},
+                                                      {Write("empty.tlv", ""), FileErrc::Empty},
+                                                      {Write("zero.tlv", std::string(1, '\0')), FileErrc::NotTemplate},
+                                                      {Write("short.tlv", "\xD0"), FileErrc::Truncated},
+                                                      {dir, FileErrc::IsDirectory}};
     for (const auto& [path, code] : cases) {
         SCOPED_TRACE(path);
         Template t;

@@ -117,9 +117,7 @@ EditResult ApplyPlain(Template& t, const Edit& e) {
     case Edit::Cut: r.ok = PlainDelete(t, e.address); break;
     case Edit::Paste: r.ok = PlainPaste(t, e.address, e.clip, r.address); break;
     case Edit::Move: r.ok = PlainMove(t, e.address, e.up, r.address); break;
-    case Edit::Properties:
-        r.ok = t.SetItemProperties(e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab);
-        break;
+    case Edit::Properties: r.ok = t.SetItemProperties(e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab); break;
     case Edit::Information:
         Info(t, e.info) = e.value;
         r.ok = true;
@@ -135,9 +133,7 @@ EditResult ApplyThroughHistory(TemplateHistory& h, Template& t, const Edit& e) {
     case Edit::Delete: r.ok = h.DeleteItem(t, e.address); break;
     case Edit::Cut: r.ok = h.DeleteItem(t, e.address, EditKind::Cut); break;
     case Edit::Paste: r.ok = h.PasteSubtree(t, e.address, e.clip, r.address); break;
-    case Edit::Move:
-        r.ok = h.MoveItem(t, e.address, e.up ? MoveDirection::Up : MoveDirection::Down, r.address);
-        break;
+    case Edit::Move: r.ok = h.MoveItem(t, e.address, e.up ? MoveDirection::Up : MoveDirection::Down, r.address); break;
     case Edit::Properties:
         r.ok = h.SetItemProperties(t, e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab, e.key);
         break;
@@ -440,7 +436,13 @@ struct ExtractCase {
 TEST(TemplateHistory, ExtractAndRestoreAreExactInverses) {
     const std::vector<ExtractCase> cases = {
         {"renumbering later lists", {{1, 2}, {0}, {3}, {0}}, MakeAddress(0, 0), true},
-        {"an emptied child list and its link", {{1, 0}, {0}, }, MakeAddress(1, 0), true},
+        {"an emptied child list and its link",
+         {
+             {1, 0},
+             {0},
+         },
+         MakeAddress(1, 0),
+         true},
         {"an emptied child list between others", {{1, 2, 3}, {0}, {0}, {4}, {0}}, MakeAddress(2, 0), true},
         {"an emptied list kept without follow-up", {{1, 0}, {0}}, MakeAddress(1, 0), false},
         {"lists in an unusual order", {{3, 1}, {2}, {0}, {0}}, MakeAddress(0, 1), true},
@@ -619,25 +621,51 @@ TEST(TemplateHistory, PropertyAndInformationEditsMergeWhileTheyTypeIntoOneField)
     const ByteString start = "S0";
     const ByteString author = "au";
     const std::vector<MergeCase> cases = {
-        {"typing in one field is one step", {{A::Name, 0, "S0a", 7}, {A::Name, 0, "S0ab", 7}, {A::Name, 0, "S0abc", 7}},
-         1, start, author},
-        {"another field starts a step", {{A::Name, 0, "a", 7}, {A::Text, 0, "t", 7}, {A::Name, 0, "ab", 7}}, 3, "a", author},
-        {"another item starts a step", {{A::Name, 0, "a", 7}, {A::Name, 1, "b", 7}, {A::Name, 0, "ab", 7}}, 3, "a", author},
+        {"typing in one field is one step",
+         {{A::Name, 0, "S0a", 7}, {A::Name, 0, "S0ab", 7}, {A::Name, 0, "S0abc", 7}},
+         1,
+         start,
+         author},
+        {"another field starts a step",
+         {{A::Name, 0, "a", 7}, {A::Text, 0, "t", 7}, {A::Name, 0, "ab", 7}},
+         3,
+         "a",
+         author},
+        {"another item starts a step",
+         {{A::Name, 0, "a", 7}, {A::Name, 1, "b", 7}, {A::Name, 0, "ab", 7}},
+         3,
+         "a",
+         author},
         {"BreakMerge starts a step", {{A::Name, 0, "a", 7}, {A::Break}, {A::Name, 0, "ab", 7}}, 2, "a", author},
         {"another key starts a step", {{A::Name, 0, "a", 7}, {A::Name, 0, "ab", 8}}, 2, "a", author},
         {"no merge key never merges", {{A::Name, 0, "a", kNoMerge}, {A::Name, 0, "ab", kNoMerge}}, 2, "a", author},
         {"a structural step between", {{A::Name, 0, "a", 7}, {A::Insert, 1}, {A::Name, 0, "ab", 7}}, 3, "a", author},
         {"an undo closes the merge and the new step drops the redo",
-         {{A::Name, 0, "a", 7}, {A::Name, 0, "ab", 7}, {A::Undo}, {A::Name, 0, "x", 7}}, 1, start, author},
+         {{A::Name, 0, "a", 7}, {A::Name, 0, "ab", 7}, {A::Undo}, {A::Name, 0, "x", 7}},
+         1,
+         start,
+         author},
         {"typing back to the start leaves no step", {{A::Name, 0, "S0x", 7}, {A::Name, 0, "S0", 7}}, 0, start, author},
         {"recorded edits merge like applied ones",
-         {{A::RecordedName, 0, "r", 9}, {A::Name, 0, "rs", 9}, {A::RecordedName, 0, "rst", 9}}, 1, start, author},
-        {"check box clicks are steps of their own", {{A::Tab, 0, "\1", kNoMerge}, {A::Tab, 0, std::string(1, '\0'), kNoMerge}},
-         2, start, author},
+         {{A::RecordedName, 0, "r", 9}, {A::Name, 0, "rs", 9}, {A::RecordedName, 0, "rst", 9}},
+         1,
+         start,
+         author},
+        {"check box clicks are steps of their own",
+         {{A::Tab, 0, "\1", kNoMerge}, {A::Tab, 0, std::string(1, '\0'), kNoMerge}},
+         2,
+         start,
+         author},
         {"information strings merge per string",
-         {{A::Author, 0, "a", 5}, {A::Author, 0, "ab", 5}, {A::Date, 0, "d", 5}, {A::Author, 0, "abc", 5}}, 3, start, "ab"},
+         {{A::Author, 0, "a", 5}, {A::Author, 0, "ab", 5}, {A::Date, 0, "d", 5}, {A::Author, 0, "abc", 5}},
+         3,
+         start,
+         "ab"},
         {"information and item edits break each other",
-         {{A::Author, 0, "a", 5}, {A::Name, 0, "n", 5}, {A::Author, 0, "ab", 5}}, 3, "n", "a"},
+         {{A::Author, 0, "a", 5}, {A::Name, 0, "n", 5}, {A::Author, 0, "ab", 5}},
+         3,
+         "n",
+         "a"},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -866,8 +894,10 @@ TEST(TemplateHistory, UndoIsExactOnDamagedLinks) {
             case 3: history.MoveItem(t, at, MoveDirection::Down, out); break;
             case 4: history.SetItemProperties(t, at, "x", RandomBytes(rng, 4), 0, 1, 2); break;
             default:
-                if (rng() % 2 == 0) history.Undo(t);
-                else history.Redo(t);
+                if (rng() % 2 == 0)
+                    history.Undo(t);
+                else
+                    history.Redo(t);
             }
         }
         while (history.CanRedo()) history.Redo(t);

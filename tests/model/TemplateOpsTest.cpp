@@ -145,8 +145,8 @@ TEST(TemplateOps, FullListsRefuseAnotherItem) {
     const Template before = t;
     ItemAddress created = 0;
     bool shifted = false;
-    EXPECT_FALSE(t.InsertItem(0, false, ItemKind::Section, created, shifted));   // list 0 is full
-    EXPECT_FALSE(t.InsertItem(0, true, ItemKind::Section, created, shifted));    // its child list is full
+    EXPECT_FALSE(t.InsertItem(0, false, ItemKind::Section, created, shifted));  // list 0 is full
+    EXPECT_FALSE(t.InsertItem(0, true, ItemKind::Section, created, shifted));   // its child list is full
     EXPECT_FALSE(t.InsertItem(MakeAddress(1, 0), false, ItemKind::Section, created, shifted));
     EXPECT_EQ(t, before);
     // A new child list for another item is still possible.

@@ -22,15 +22,20 @@ std::vector<Visit> Walk(const Template& t, std::uint16_t list) {
 
 TEST(TemplateWalk, PreOrderWithDepths) {
     const Template t = FromLinks({{1, 2}, {0}, {3}, {0, 0}});
-    EXPECT_EQ(Walk(t, 0), (std::vector<Visit>{{"L0I0", 0}, {"L1I0", 1}, {"L0I1", 0}, {"L2I0", 1}, {"L3I0", 2}, {"L3I1", 2}}));
+    EXPECT_EQ(Walk(t, 0),
+              (std::vector<Visit>{{"L0I0", 0}, {"L1I0", 1}, {"L0I1", 0}, {"L2I0", 1}, {"L3I0", 2}, {"L3I1", 2}}));
     EXPECT_EQ(Walk(t, 2), (std::vector<Visit>{{"L2I0", 0}, {"L3I0", 1}, {"L3I1", 1}}));
     EXPECT_TRUE(Walk(t, 4).empty());
 
     std::vector<Visit> subtree;
-    VisitSubtree(t, 1, [&](ItemAddress, const TemplateItem& item, std::size_t depth) { subtree.emplace_back(item.name, depth); });
+    VisitSubtree(t, 1, [&](ItemAddress, const TemplateItem& item, std::size_t depth) {
+        subtree.emplace_back(item.name, depth);
+    });
     EXPECT_EQ(subtree, (std::vector<Visit>{{"L0I1", 0}, {"L2I0", 1}, {"L3I0", 2}, {"L3I1", 2}}));
     subtree.clear();
-    VisitSubtree(t, MakeAddress(1, 1), [&](ItemAddress, const TemplateItem& item, std::size_t depth) { subtree.emplace_back(item.name, depth); });
+    VisitSubtree(t, MakeAddress(1, 1), [&](ItemAddress, const TemplateItem& item, std::size_t depth) {
+        subtree.emplace_back(item.name, depth);
+    });
     EXPECT_TRUE(subtree.empty());
 
     const TemplateStats stats = ComputeStats(t);
@@ -43,7 +48,8 @@ TEST(TemplateWalk, PreOrderWithDepths) {
 TEST(TemplateWalk, DamagedLinksEnterEveryListOnce) {
     // A cycle, a list named twice, a dangling link and a link back to list 0.
     const Template t = FromLinks({{1, 1}, {2, 9}, {1, 0x10000}});
-    EXPECT_EQ(Walk(t, 0), (std::vector<Visit>{{"L0I0", 0}, {"L1I0", 1}, {"L2I0", 2}, {"L2I1", 2}, {"L1I1", 1}, {"L0I1", 0}}));
+    EXPECT_EQ(Walk(t, 0),
+              (std::vector<Visit>{{"L0I0", 0}, {"L1I0", 1}, {"L2I0", 2}, {"L2I1", 2}, {"L1I1", 1}, {"L0I1", 0}}));
     std::size_t count = 0;
     VisitSubtree(t, MakeAddress(2, 0), [&](ItemAddress, const TemplateItem&, std::size_t) { ++count; });
     EXPECT_EQ(count, 3u);  // L2I0, then list 1: L1I0 (whose link back to 2 is not followed), L1I1

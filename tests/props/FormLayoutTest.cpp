@@ -84,14 +84,23 @@ struct FormCase {
 };
 
 const FormCase kForms[] = {
-    {"Section", 0, 130, 335, 91, kSectionRows,
-     {IDC_ITEM_NAME, IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR,
-      IDC_ORGANIZATION, IDC_DATE},
+    {"Section",
+     0,
+     130,
+     335,
+     91,
+     kSectionRows,
+     {IDC_ITEM_NAME, IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR, IDC_ORGANIZATION,
+      IDC_DATE},
      {"Название:", "Текст:", "Автор:", "Организ.:", "Дата:", "Результат:", "Выбор:", "Вставить:"},
      "Свойства раздела:"},
-    {"Parameter", 1, 131, 335, 86, kParameterRows,
-     {IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR, IDC_ORGANIZATION,
-      IDC_DATE},
+    {"Parameter",
+     1,
+     131,
+     335,
+     86,
+     kParameterRows,
+     {IDC_ITEM_TEXT, IDC_NEW_LINE, IDC_TAB, IDC_CHOICE_ONE, IDC_CHOICE_ALL, IDC_AUTHOR, IDC_ORGANIZATION, IDC_DATE},
      {"Начальный текст:", "Автор:", "Организ.:", "Дата:", "Результат:", "Выбор:", "Вставить:"},
      "Свойства параметра:"},
 };
@@ -229,7 +238,11 @@ TEST_P(FormLayouts, TypedControlsAreTheControlsOfTheirIds) {
     const auto* form = qobject_cast<const CFormWindow*>(FormWindowOf(frame));
     ASSERT_NE(form, nullptr);
     const FormControls& fields = form->Controls();
-    struct Slot { const char* name; const QWidget* widget; int id; };
+    struct Slot {
+        const char* name;
+        const QWidget* widget;
+        int id;
+    };
     const Slot kept[] = {
         {"name", fields.name, c.layoutId == 130 ? 1011 : N},
         {"text", fields.text, 1012},
@@ -258,7 +271,11 @@ INSTANTIATE_TEST_SUITE_P(BothForms, FormLayouts, ::testing::ValuesIn(kForms),
 
 TEST(FormLayouts, PlacesTheControlsAsTheLayoutsSay) {
     // A few rows taken straight from the layouts, in dialog units.
-    struct Spot { ItemAddress item; int id; QRect units; };
+    struct Spot {
+        ItemAddress item;
+        int id;
+        QRect units;
+    };
     const Spot spots[] = {
         {0, IDC_ITEM_NAME, {150, 13, 180, 14}}, {0, IDC_ITEM_TEXT, {150, 27, 180, 23}},
         {0, IDC_CHOICE_ALL, {244, 62, 77, 10}}, {0, IDC_RESULT, {45, 75, 290, 14}},

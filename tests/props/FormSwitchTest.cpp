@@ -50,7 +50,7 @@ TEST_P(FormSwitch, KeepsTheModifiedFlagWhileRefillingTheInformation) {
 TEST_P(FormSwitch, TheSameKindKeepsTheWindowAndTheInformationFields) {
     frame.Select(1);
     frame.tmpl.author = Cp("Петров");  // changed behind the fields' back
-    frame.Select(0);                    // a switch: refilled
+    frame.Select(0);                   // a switch: refilled
     QWidget* author = frame.Control(IDC_AUTHOR);
     EXPECT_EQ(frame.Edit(IDC_AUTHOR)->text(), "Петров");
     frame.tmpl.author = Cp("Сидоров");
@@ -117,10 +117,9 @@ INSTANTIATE_TEST_SUITE_P(BothWays, FocusOnSwitch,
                                     std::get<1>(info.param).name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(BothWays, FormSwitch, ::testing::Values(Way::Steps, Way::SwitchForm),
-                         [](const auto& info) {
-                             return std::string(info.param == Way::Steps ? "Steps" : "SwitchForm");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothWays, FormSwitch, ::testing::Values(Way::Steps, Way::SwitchForm), [](const auto& info) {
+    return std::string(info.param == Way::Steps ? "Steps" : "SwitchForm");
+});
 
 TEST(FormSwitch, CreateRefusesASecondWindowAndUnknownLayouts) {
     TestFrame frame;

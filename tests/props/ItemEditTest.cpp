@@ -34,8 +34,13 @@ TEST_P(ShowItemCase, FillsTheItemControlsAndReportsNothing) {
     TestFrame frame;
     frame.m_wndPropertyBar.SetResult(Cp("путь"));
     const Template before = frame.tmpl;
-    TemplateItem item{.childList = 0, .name = Cp("Имя"), .text = Cp("строка 1\r\nстрока 2"), .kind = ItemKind::Section,
-                      .choiceOne = c.choiceOne, .newLine = c.newLine, .tab = c.tab};
+    TemplateItem item{.childList = 0,
+                      .name = Cp("Имя"),
+                      .text = Cp("строка 1\r\nстрока 2"),
+                      .kind = ItemKind::Section,
+                      .choiceOne = c.choiceOne,
+                      .newLine = c.newLine,
+                      .tab = c.tab};
 
     frame.m_wndPropertyBar.ShowItem(item);
 
@@ -52,15 +57,14 @@ TEST_P(ShowItemCase, FillsTheItemControlsAndReportsNothing) {
     EXPECT_EQ(frame.Edit(IDC_AUTHOR)->text(), "");  // the information waits for ShowInfo
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StoredBytes, ShowItemCase,
-    ::testing::Values(LoadCase{"OneSubsection", 1, 0, 0, true, false, false},
-                      LoadCase{"AllSubsections", 0, 1, 1, false, true, true},
-                      // Values an editor never writes: any choice but 1 marks "всех
-                      // подразделов", any flag but 0 shows the box checked.
-                      LoadCase{"OddChoice", 7, 0, 0, false, false, false},
-                      LoadCase{"OddFlags", 1, 2, 255, true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StoredBytes, ShowItemCase,
+                         ::testing::Values(LoadCase{"OneSubsection", 1, 0, 0, true, false, false},
+                                           LoadCase{"AllSubsections", 0, 1, 1, false, true, true},
+                                           // Values an editor never writes: any choice but 1 marks "всех
+                                           // подразделов", any flag but 0 shows the box checked.
+                                           LoadCase{"OddChoice", 7, 0, 0, false, false, false},
+                                           LoadCase{"OddFlags", 1, 2, 255, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemEdit, SelectingItemsNeverMarksTheTemplate) {
     TestFrame frame;
@@ -91,9 +95,8 @@ TEST(ItemEdit, EveryKeystrokeInTheTextSendsAllFiveValues) {
     QTest::keyClick(frame.Control(IDC_ITEM_TEXT), Qt::Key_Backspace);
 
     const ByteString name = Cp("Акт");
-    const std::vector<EditRecord> expected{{name, Cp("Текст акта!"), 1, 0, 0},
-                                           {name, Cp("Текст акта!?"), 1, 0, 0},
-                                           {name, Cp("Текст акта!"), 1, 0, 0}};
+    const std::vector<EditRecord> expected{
+        {name, Cp("Текст акта!"), 1, 0, 0}, {name, Cp("Текст акта!?"), 1, 0, 0}, {name, Cp("Текст акта!"), 1, 0, 0}};
     EXPECT_EQ(frame.records, expected);
     EXPECT_EQ(frame.tmpl.ItemAt(2)->text, Cp("Текст акта!"));
 }

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 void PrintTo(const EditRecord& r, std::ostream* out) {
-    *out << "{name \"" << cp1251::ToUtf8(r.name) << "\", text \"" << cp1251::ToUtf8(r.text) << "\", "
-         << r.choiceOne << ", " << r.newLine << ", " << r.tab << "}";
+    *out << "{name \"" << cp1251::ToUtf8(r.name) << "\", text \"" << cp1251::ToUtf8(r.text) << "\", " << r.choiceOne
+         << ", " << r.newLine << ", " << r.tab << "}";
 }
 
 void ClickButton(QWidget* button) {
@@ -21,12 +21,27 @@ Template SampleTemplate() {
     t.organization = Cp("ООО «Ромашка»");
     t.date = Cp("1 мая");
     auto& top = t.MutableLists().emplace_back();
-    top.push_back({.childList = 0, .name = Cp("Договор"), .text = Cp("Текст договора"),
-                   .kind = ItemKind::Section, .choiceOne = 1, .newLine = 0, .tab = 1});
-    top.push_back({.childList = 0, .name = Cp("старое имя"), .text = Cp("Сумма"),
-                   .kind = ItemKind::Parameter, .choiceOne = 0, .newLine = 1, .tab = 0});
-    top.push_back({.childList = 0, .name = Cp("Акт"), .text = Cp("Текст акта"),
-                   .kind = ItemKind::Section, .choiceOne = 1, .newLine = 0, .tab = 0});
+    top.push_back({.childList = 0,
+                   .name = Cp("Договор"),
+                   .text = Cp("Текст договора"),
+                   .kind = ItemKind::Section,
+                   .choiceOne = 1,
+                   .newLine = 0,
+                   .tab = 1});
+    top.push_back({.childList = 0,
+                   .name = Cp("старое имя"),
+                   .text = Cp("Сумма"),
+                   .kind = ItemKind::Parameter,
+                   .choiceOne = 0,
+                   .newLine = 1,
+                   .tab = 0});
+    top.push_back({.childList = 0,
+                   .name = Cp("Акт"),
+                   .text = Cp("Текст акта"),
+                   .kind = ItemKind::Section,
+                   .choiceOne = 1,
+                   .newLine = 0,
+                   .tab = 0});
     return t;
 }
 
@@ -74,8 +89,8 @@ void TestFrame::OnItemSelected(const TemplateItem& item) {
     m_wndPropertyBar.ShowItem(item);
 }
 
-void TestFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne,
-                                   int newLine, int tab) {
+void TestFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
+                                   int tab) {
     records.push_back({name, text, choiceOne, newLine, tab});
     tmpl.SetItemProperties(selected, name, text, static_cast<std::uint8_t>(choiceOne),
                            static_cast<std::uint8_t>(newLine), static_cast<std::uint8_t>(tab));

@@ -38,8 +38,7 @@ public:
     // Which way the frame switches forms: the steps one by one, or the bar's SwitchForm.
     enum class SwitchWay { Steps, SwitchForm };
 
-    explicit TestFrame(Template tmpl = SampleTemplate(), SwitchWay way = SwitchWay::Steps,
-                       bool withHost = true);
+    explicit TestFrame(Template tmpl = SampleTemplate(), SwitchWay way = SwitchWay::Steps, bool withHost = true);
 
     // What the tree does on a selection change.
     void Select(ItemAddress address);

@@ -20,7 +20,9 @@ namespace {
 #ifdef Q_OS_WIN
 constexpr UINT kCodePage = 1251;
 
-bool ReferenceAvailable() { return ::IsValidCodePage(kCodePage) != 0; }
+bool ReferenceAvailable() {
+    return ::IsValidCodePage(kCodePage) != 0;
+}
 
 std::optional<char16_t> ReferenceDecode(unsigned char byte) {
     const char in = static_cast<char>(byte);
@@ -40,7 +42,9 @@ std::optional<unsigned char> ReferenceEncode(char16_t ch) {
     return static_cast<unsigned char>(out[0]);
 }
 #else
-bool ReferenceAvailable() { return QStringDecoder("windows-1251").isValid(); }
+bool ReferenceAvailable() {
+    return QStringDecoder("windows-1251").isValid();
+}
 
 std::optional<char16_t> ReferenceDecode(unsigned char byte) {
     QStringDecoder qt("windows-1251");

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool Transparent(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 0; }
+bool Transparent(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y)) == 0;
+}
 
 int DistinctColours(const QImage& image) {
     QSet<QRgb> colours;
@@ -21,7 +23,9 @@ int DistinctColours(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
-QImage SourcePicture(const QString& name) { return QImage(QStringLiteral(":/res/images/") + name); }
+QImage SourcePicture(const QString& name) {
+    return QImage(QStringLiteral(":/res/images/") + name);
+}
 
 TEST(TreeImages, EightImagesOf18By16WithWhiteTransparent) {
     for (int i = 0; i < 8; ++i) {
@@ -60,8 +64,7 @@ TEST(TreeImages, ItemIconShowsTheNextImageWhileSelected) {
         SCOPED_TRACE(normal);
         const QIcon icon = res::TreeItemIcon(normal);
         EXPECT_EQ(icon.pixmap(QSize(18, 16), QIcon::Normal).toImage(), res::TreeImage(normal).toImage());
-        EXPECT_EQ(icon.pixmap(QSize(18, 16), QIcon::Selected).toImage(),
-                  res::TreeImage(normal + 1).toImage());
+        EXPECT_EQ(icon.pixmap(QSize(18, 16), QIcon::Selected).toImage(), res::TreeImage(normal + 1).toImage());
     }
 }
 
@@ -74,8 +77,8 @@ TEST(ToolbarAndMenuImages, SizesAndLightGreyTransparency) {
     };
     std::vector<Case> cases;
     for (int i = 0; i < 11; ++i)
-        cases.push_back({res::ToolbarImage(i), QStringLiteral("toolbar%1.xpm").arg(i, 2, 10, QLatin1Char('0')),
-                         QSize(26, 22)});
+        cases.push_back(
+            {res::ToolbarImage(i), QStringLiteral("toolbar%1.xpm").arg(i, 2, 10, QLatin1Char('0')), QSize(26, 22)});
     for (int id = 147; id <= 157; ++id)
         cases.push_back({res::MenuImage(id), QStringLiteral("menu%1.xpm").arg(id), QSize(16, 16)});
     for (const Case& c : cases) {
@@ -149,13 +152,14 @@ TEST(StringTable, TextsByIdentifier) {
 }
 
 TEST(CommandTable, ToolbarOrderAndImageOrder) {
-    const std::array<int, 16> layout = {ID_FILE_NEW,         ID_FILE_OPEN,          ID_FILE_SAVE,    0,
-                                       ID_NEW_SECTION,      ID_NEW_PARAMETER,      0,               ID_NEW_CHILD_SECTION,
-                                       ID_NEW_CHILD_PARAMETER, 0,                  ID_COPY_SECTION, ID_PASTE_SECTION,
-                                       0,                   ID_DELETE_ITEM,        0,               ID_APP_ABOUT};
+    const std::array<int, 16> layout = {ID_FILE_NEW, ID_FILE_OPEN,         ID_FILE_SAVE,
+                                        0,           ID_NEW_SECTION,       ID_NEW_PARAMETER,
+                                        0,           ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER,
+                                        0,           ID_COPY_SECTION,      ID_PASTE_SECTION,
+                                        0,           ID_DELETE_ITEM,       0,
+                                        ID_APP_ABOUT};
     EXPECT_EQ(res::ToolbarSlots(), layout);
-    const std::array<int, 11> images = {57600, 57601, 57603, 32773, 32774, 32779,
-                                        32780, 32781, 32782, 32775, 57664};
+    const std::array<int, 11> images = {57600, 57601, 57603, 32773, 32774, 32779, 32780, 32781, 32782, 32775, 57664};
     EXPECT_EQ(res::ToolbarCommands(), images);
     EXPECT_EQ(res::ToolbarImageIndex(ID_APP_ABOUT), 10);
     EXPECT_EQ(res::ToolbarImageIndex(ID_APP_EXIT), -1);

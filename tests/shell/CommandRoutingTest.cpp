@@ -53,10 +53,10 @@ enum class Way { Menu, Accelerator, Button, OnCommand };
 
 const char* Name(Way way) {
     switch (way) {
-        case Way::Menu: return "menu";
-        case Way::Accelerator: return "accelerator";
-        case Way::Button: return "button";
-        case Way::OnCommand: return "OnCommand";
+    case Way::Menu: return "menu";
+    case Way::Accelerator: return "accelerator";
+    case Way::Button: return "button";
+    case Way::OnCommand: return "OnCommand";
     }
     return "";
 }
@@ -100,10 +100,10 @@ protected:
 
     void Give(Way way, int id, QKeyCombination key) {
         switch (way) {
-            case Way::Menu: return ChooseInMenu(id);
-            case Way::Accelerator: return QTest::keyClick(frame, key.key(), key.keyboardModifiers());
-            case Way::Button: return QTest::mouseClick(frame->m_wndToolBar->Button(id), Qt::LeftButton);
-            case Way::OnCommand: return frame->OnCommand(id);
+        case Way::Menu: return ChooseInMenu(id);
+        case Way::Accelerator: return QTest::keyClick(frame, key.key(), key.keyboardModifiers());
+        case Way::Button: return QTest::mouseClick(frame->m_wndToolBar->Button(id), Qt::LeftButton);
+        case Way::OnCommand: return frame->OnCommand(id);
         }
     }
     // Opens the menu bar's popup that holds the entry and clicks the entry.

@@ -114,21 +114,19 @@ TEST_F(EditCommands, UndoAndRedoOfEveryCommandKindRestoreRowsSelectionAndBytes) 
         {"F2: a section", "B1", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
         {"F3: a child section of a leaf", "C", [](EditCommands& t) { t.Key(Qt::Key_F3); }},
         {"F4: a child parameter", "B", [](EditCommands& t) { t.Key(Qt::Key_F4); }},
-        {"a parameter from the toolbar's command",  "A",
+        {"a parameter from the toolbar's command", "A",
          [](EditCommands& t) { t.frame->CommandAction(ID_NEW_PARAMETER)->trigger(); }},
         {"Delete of a subtree in the tree", "B", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
         {"delete of the only child, which removes its list", "B1a",
          [](EditCommands& t) { t.frame->CommandAction(ID_DELETE_ITEM)->trigger(); }},
-        {"Ctrl+V of a subtree that Ctrl+C copied", "C",
-         [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }, "B"},
+        {"Ctrl+V of a subtree that Ctrl+C copied", "C", [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); },
+         "B"},
         {"Ctrl+X", "B1", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }},
         {"Ctrl+Down", "A", [](EditCommands& t) { t.Key(Qt::Key_Down, Qt::ControlModifier); }},
         {"Ctrl+Up of a subtree", "B", [](EditCommands& t) { t.Key(Qt::Key_Up, Qt::ControlModifier); }},
         {"move down from the menu", "B1", [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_MOVE_DOWN); }},
         {"a check box", "C",
-         [](EditCommands& t) {
-             QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_TAB), Qt::LeftButton);
-         }},
+         [](EditCommands& t) { QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_TAB), Qt::LeftButton); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,8 +343,12 @@ TEST_F(EditCommands, UndoAndRedoKeepOpenWhatWasOpenWhereverItsRowGoes) {
 
 TEST_F(EditCommands, MovesAtTheEndsOfAListDoNothing) {
     const Bytes before = SavedBytes(Model());
-    for (auto [label, key] : {std::pair{"A", Qt::Key_Up}, {"C", Qt::Key_Down}, {"B1", Qt::Key_Up},
-                              {"B2", Qt::Key_Down}, {"B1a", Qt::Key_Up}, {"B1a", Qt::Key_Down}}) {
+    for (auto [label, key] : {std::pair{"A", Qt::Key_Up},
+                              {"C", Qt::Key_Down},
+                              {"B1", Qt::Key_Up},
+                              {"B2", Qt::Key_Down},
+                              {"B1a", Qt::Key_Up},
+                              {"B1a", Qt::Key_Down}}) {
         SCOPED_TRACE(label);
         Select(QString::fromLatin1(label));
         const QStringList rows = TreeRows(Tree());

@@ -4,10 +4,10 @@
 #include "tests/support/ShellFixture.h"
 
 #include "frame/CoolToolBar.h"
-#include "props/FormWindow.h"
 #include "frame/LockKeys.h"
 #include "frame/StatusBar.h"
 #include "frame/ToolbarCustomizeDialog.h"
+#include "props/FormWindow.h"
 #include "res/Commands.h"
 #include "res/Images.h"
 #include "res/resource.h"
@@ -41,7 +41,9 @@ QStringList Entries(const QMenu* menu) {
     return entries;
 }
 
-QMenu* Popup(CMainFrame* frame, int index) { return frame->menuBar()->actions().at(index)->menu(); }
+QMenu* Popup(CMainFrame* frame, int index) {
+    return frame->menuBar()->actions().at(index)->menu();
+}
 
 // Shows a menu bar popup the way a click on its title does, without a modal loop.
 void Open(CMainFrame* frame, QMenu* menu) {
@@ -55,9 +57,7 @@ QPoint ArrowPoint(QToolButton* button) {
     option.initFrom(button);
     option.features = QStyleOptionToolButton::MenuButtonPopup;
     option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
-    return button->style()
-        ->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button)
-        .center();
+    return button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button).center();
 }
 
 TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
@@ -76,8 +76,7 @@ TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
     const QList<QAction*> titles = frame->menuBar()->actions();
     ASSERT_EQ(titles.size(), 5);
     const QStringList expected[] = {
-        {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "Недавние файлы (greyed)", "-",
-         "&Выход"},
+        {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "Недавние файлы (greyed)", "-", "&Выход"},
         {"&Отменить\tCtrl+Z", "&Повторить\tCtrl+Y", "-", "Вырезать\tCtrl+X", "-", "Переместить вверх\tCtrl+Up",
          "Переместить вниз\tCtrl+Down", "-", "Найти...\tCtrl+F"},
         {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
@@ -139,8 +138,10 @@ TEST_F(ShellTest, AcceleratorsRunTheirCommands) {
         QKeyCombination key;
         int command;
     };
-    const Case cases[] = {{Qt::CTRL | Qt::Key_N, ID_FILE_NEW},       {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
-                          {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},      {QKeyCombination(Qt::Key_F2), ID_NEW_SECTION},
+    const Case cases[] = {{Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+                          {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+                          {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+                          {QKeyCombination(Qt::Key_F2), ID_NEW_SECTION},
                           {QKeyCombination(Qt::Key_F3), ID_NEW_CHILD_SECTION},
                           {QKeyCombination(Qt::Key_F4), ID_NEW_CHILD_PARAMETER}};
     // The accelerators work wherever the focus is: the tree, or an edit of the property pane.
@@ -169,12 +170,25 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
     const QKeyCombination keys[] = {
         // Ctrl+X and Ctrl+Z are the added edit commands' keys now, and Ctrl+C,
         // Ctrl+V and Delete while the tree has the keyboard (EditCommandsTest).
-        Qt::CTRL | Qt::Key_C,  Qt::CTRL | Qt::Key_V,  Qt::SHIFT | Qt::Key_Insert,
-        Qt::CTRL | Qt::Key_Insert, QKeyCombination(Qt::Key_Delete), QKeyCombination(Qt::Key_Insert),
-        Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_P,  Qt::CTRL | Qt::Key_Q,  Qt::CTRL | Qt::Key_W,
-        QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F5),
-        QKeyCombination(Qt::Key_F6), Qt::SHIFT | Qt::Key_F2, Qt::CTRL | Qt::Key_F3, Qt::SHIFT | Qt::Key_F4,
-        Qt::CTRL | Qt::SHIFT | Qt::Key_N, Qt::CTRL | Qt::SHIFT | Qt::Key_S, Qt::ALT | Qt::Key_X,
+        Qt::CTRL | Qt::Key_C,
+        Qt::CTRL | Qt::Key_V,
+        Qt::SHIFT | Qt::Key_Insert,
+        Qt::CTRL | Qt::Key_Insert,
+        QKeyCombination(Qt::Key_Delete),
+        QKeyCombination(Qt::Key_Insert),
+        Qt::CTRL | Qt::Key_A,
+        Qt::CTRL | Qt::Key_P,
+        Qt::CTRL | Qt::Key_Q,
+        Qt::CTRL | Qt::Key_W,
+        QKeyCombination(Qt::Key_F1),
+        QKeyCombination(Qt::Key_F5),
+        QKeyCombination(Qt::Key_F6),
+        Qt::SHIFT | Qt::Key_F2,
+        Qt::CTRL | Qt::Key_F3,
+        Qt::SHIFT | Qt::Key_F4,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_N,
+        Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+        Qt::ALT | Qt::Key_X,
     };
     // Two sections, the second selected, and a subtree on the clipboard: a
     // paste, a copy, a deletion or a new item would all show.
@@ -197,8 +211,7 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
     for (QKeyCombination key : keys) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         QTest::keyClick(frame, key.key(), key.keyboardModifiers());
-        for (std::size_t i = 0; i < triggered.size(); ++i)
-            EXPECT_EQ(triggered[i]->count(), 0) << res::Commands()[i].id;
+        for (std::size_t i = 0; i < triggered.size(); ++i) EXPECT_EQ(triggered[i]->count(), 0) << res::Commands()[i].id;
         EXPECT_EQ(appCommands.count(), 0);
         EXPECT_EQ(TreeRows(*frame->m_pTree), rows);
         EXPECT_EQ(frame->m_pTree->GetItemData(frame->m_pTree->GetSelectedItem()), selected);
@@ -219,13 +232,19 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
 
 TEST_F(ShellTest, ToolbarSlotsImagesTooltipsAndSizes) {
     CCoolToolBar* bar = frame->m_wndToolBar;
-    const int slots_[16] = {57600, 57601, 57603, 0,     32773, 32774, 0, 32779,
-                            32780, 0,     32781, 32782, 0,     32775, 0, 57664};
+    const int slots_[16] = {57600, 57601, 57603, 0, 32773, 32774, 0, 32779, 32780, 0, 32781, 32782, 0, 32775, 0, 57664};
     const QList<QAction*> actions = bar->actions();
     ASSERT_EQ(actions.size(), 16);
-    const char* tooltips[] = {"Новый шаблон", "Открыть шаблон", "Сохранить шаблон", "Создать раздел",
-                              "Создать параметр", "Создать раздел-потомок", "Создать параметр-потомок",
-                              "Копировать раздел в буфер", "Вставить раздел из буфера", "Удалить раздел",
+    const char* tooltips[] = {"Новый шаблон",
+                              "Открыть шаблон",
+                              "Сохранить шаблон",
+                              "Создать раздел",
+                              "Создать параметр",
+                              "Создать раздел-потомок",
+                              "Создать параметр-потомок",
+                              "Копировать раздел в буфер",
+                              "Вставить раздел из буфера",
+                              "Удалить раздел",
                               "О программе"};
     int image = 0;
     EXPECT_EQ(bar->iconSize(), QSize(26, 22));

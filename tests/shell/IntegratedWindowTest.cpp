@@ -59,7 +59,7 @@ TEST_F(IntegratedWindow, StartsWithTheFirstSectionSelectedInTheSectionForm) {
 TEST_F(IntegratedWindow, KeysAndToolbarButtonsCreateItemsBesideOrBelowTheSelection) {
     struct Case {
         const char* name;
-        Qt::Key key;     // or Qt::Key_unknown: the button of `command`
+        Qt::Key key;  // or Qt::Key_unknown: the button of `command`
         int command;
         QStringList rows;
         ItemAddress selected;
@@ -71,9 +71,17 @@ TEST_F(IntegratedWindow, KeysAndToolbarButtonsCreateItemsBesideOrBelowTheSelecti
         {"F4", Qt::Key_F4, 0, {kSection, "  " + kParameter}, 65536, IDD_PARAMETER_FORM},
         {"section button", Qt::Key_unknown, ID_NEW_SECTION, {kSection, kSection}, 1, IDD_SECTION_FORM},
         {"parameter button", Qt::Key_unknown, ID_NEW_PARAMETER, {kSection, kParameter}, 1, IDD_PARAMETER_FORM},
-        {"child section button", Qt::Key_unknown, ID_NEW_CHILD_SECTION, {kSection, "  " + kSection}, 65536,
+        {"child section button",
+         Qt::Key_unknown,
+         ID_NEW_CHILD_SECTION,
+         {kSection, "  " + kSection},
+         65536,
          IDD_SECTION_FORM},
-        {"child parameter button", Qt::Key_unknown, ID_NEW_CHILD_PARAMETER, {kSection, "  " + kParameter}, 65536,
+        {"child parameter button",
+         Qt::Key_unknown,
+         ID_NEW_CHILD_PARAMETER,
+         {kSection, "  " + kParameter},
+         65536,
          IDD_PARAMETER_FORM},
     };
     for (const Case& c : cases) {
@@ -147,7 +155,8 @@ TEST_F(IntegratedWindow, SelectingAnItemOfTheOtherKindSwitchesTheFormWithoutMark
         int form;
         int unitsHigh;
     };
-    const Step steps[] = {{Qt::Key_Down, IDD_PARAMETER_FORM, 86}, {Qt::Key_Up, IDD_SECTION_FORM, 91},
+    const Step steps[] = {{Qt::Key_Down, IDD_PARAMETER_FORM, 86},
+                          {Qt::Key_Up, IDD_SECTION_FORM, 91},
                           {Qt::Key_Down, IDD_PARAMETER_FORM, 86}};
     for (const Step& step : steps) {
         QTest::keyClick(frame->m_pTree, step.key);

@@ -49,4 +49,6 @@ inline bool IsChecked(const CMainFrame& frame, int id) {
     return button && button->isChecked();
 }
 
-inline QString StatusText(const CMainFrame& frame) { return frame.m_wndStatusBar->MessageText(); }
+inline QString StatusText(const CMainFrame& frame) {
+    return frame.m_wndStatusBar->MessageText();
+}

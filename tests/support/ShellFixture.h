@@ -31,8 +31,12 @@
 #include <ostream>
 
 // Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 class FakeServices : public FrameServices {
 public:
@@ -42,9 +46,9 @@ public:
         QString caption;
     };
 
-    std::deque<Answer> answers;       // next answers to the question; none left: Cancel
-    std::deque<QString> openPaths;    // next open-dialog results ("" = cancelled)
-    std::deque<QString> savePaths;    // next save-dialog results ("" = cancelled)
+    std::deque<Answer> answers;     // next answers to the question; none left: Cancel
+    std::deque<QString> openPaths;  // next open-dialog results ("" = cancelled)
+    std::deque<QString> savePaths;  // next save-dialog results ("" = cancelled)
     std::vector<Question> questions;
     std::vector<Question> exclamations;
     QStringList proposedOpenNames;

@@ -82,17 +82,17 @@ TEST_P(ResultPath, IsShownWholeUpToTheBoundAndCutBeyondIt) {
     EXPECT_TRUE(host.results[0] == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShortAndLong, ResultPath,
-    ::testing::Values(PathCase{"ThreeShortTexts", {1, 2, 3}}, PathCase{"AllEmpty", {0, 0, 0}},
-                      PathCase{"OneTextAsLongAsAllowed", {MaxStringBytes}},
-                      PathCase{"ExactlyTheBound", {40000, kBound - 40000}},
-                      PathCase{"ExactlyTheBoundThenEmptyTexts", {30000, kBound - 30000, 0, 0}},
-                      PathCase{"OneByteBeyond", {40000, kBound - 40000 + 1}},
-                      PathCase{"BeyondByALaterText", {30000, kBound - 30000, 0, 1}},
-                      PathCase{"TwoFullTexts", {MaxStringBytes, MaxStringBytes}},
-                      PathCase{"ElevenHundredFullTexts", std::vector<std::size_t>(1100, MaxStringBytes)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShortAndLong, ResultPath,
+                         ::testing::Values(PathCase{"ThreeShortTexts", {1, 2, 3}}, PathCase{"AllEmpty", {0, 0, 0}},
+                                           PathCase{"OneTextAsLongAsAllowed", {MaxStringBytes}},
+                                           PathCase{"ExactlyTheBound", {40000, kBound - 40000}},
+                                           PathCase{"ExactlyTheBoundThenEmptyTexts", {30000, kBound - 30000, 0, 0}},
+                                           PathCase{"OneByteBeyond", {40000, kBound - 40000 + 1}},
+                                           PathCase{"BeyondByALaterText", {30000, kBound - 30000, 0, 1}},
+                                           PathCase{"TwoFullTexts", {MaxStringBytes, MaxStringBytes}},
+                                           PathCase{"ElevenHundredFullTexts",
+                                                    std::vector<std::size_t>(1100, MaxStringBytes)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tree pane and the real property pane, joined as the main frame joins them.
 class PaneFrame : public QWidget, public TreeHost, public PropertyHost {
@@ -199,7 +199,8 @@ TEST(ResultLine, PathsUpToTheBoundShowWholeAndLongerOnesEndInAnEllipsis) {
         const QString shown = frame.ResultLine()->text();
         EXPECT_EQ(shown, Shown(ExpectedPath(sizes, s.depth)));
         EXPECT_EQ(shown.endsWith(u'…'), s.cut);
-        EXPECT_EQ(shown.size(), s.cut ? static_cast<qsizetype>(kBound + 1) : static_cast<qsizetype>(2000 * (s.depth + 1)));
+        EXPECT_EQ(shown.size(),
+                  s.cut ? static_cast<qsizetype>(kBound + 1) : static_cast<qsizetype>(2000 * (s.depth + 1)));
     }
     // An edit of an item whose path is short shows that path whole, with the edit.
     tree.SelectItem(DescendTo(tree, 1));

@@ -211,7 +211,7 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
     EXPECT_EQ(tmpl.ItemAt(1)->childList, 1);
     EXPECT_EQ(tree().GetSelectedItem(), tree().GetRootItem());
     EXPECT_FALSE(tree().IsExpanded(ItemAt({1})));  // rebuilt collapsed
-    ASSERT_EQ(host.selections.size(), 2u);  // c when b went, then a after the rebuild
+    ASSERT_EQ(host.selections.size(), 2u);         // c when b went, then a after the rebuild
     EXPECT_EQ(host.selections[0].item.name, Cp("c"));
     EXPECT_EQ(host.selections[1].item.name, Cp("a"));
     ExpectMirrorsTemplate();
@@ -266,8 +266,8 @@ TEST_F(Commands, ChoiceSwitchesThePicturesOfTheSameKind) {
     Node allParameters = P("p");
     allParameters.choiceOne = 0;
     const std::vector<Case> cases{
-        {"section: one to all", S("s"), 0, 2},   {"section: all to one", allSections, 1, 0},
-        {"section: one stays", S("s"), 1, 0},    {"parameter: one to all", P("p"), 0, 6},
+        {"section: one to all", S("s"), 0, 2},          {"section: all to one", allSections, 1, 0},
+        {"section: one stays", S("s"), 1, 0},           {"parameter: one to all", P("p"), 0, 6},
         {"parameter: all to one", allParameters, 1, 4}, {"parameter: all stays", allParameters, 0, 6},
     };
     for (const Case& c : cases) {
@@ -329,7 +329,8 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
     EXPECT_EQ(tree().GetItemData(ItemAt({2})), 2u);  // b renumbered
     EXPECT_EQ(tree().GetItemData(child), MakeAddress(1, 0));
     EXPECT_EQ(*tmpl.ItemAt(1), (TemplateItem{1, Cp("копия"), Cp("текст копии"), ItemKind::Section, 0, 1, 1}));
-    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)), (TemplateItem{0, Cp("копия"), Cp("текст копии"), ItemKind::Parameter, 1, 1, 1}));
+    EXPECT_EQ(*tmpl.ItemAt(MakeAddress(1, 0)),
+              (TemplateItem{0, Cp("копия"), Cp("текст копии"), ItemKind::Parameter, 1, 1, 1}));
     EXPECT_FALSE(tree().IsExpanded(top));
     EXPECT_EQ(tree().GetSelectedItem(), a);
     EXPECT_TRUE(host.selections.empty());

@@ -163,8 +163,8 @@ TEST_F(Control, ArrowKeysWalkOpenAndCloseTheTree) {
         bool aExpanded;
     };
     const std::vector<Step> steps{
-        {Qt::Key_Down, {1}, false},   {Qt::Key_Up, {0}, false},      {Qt::Key_Right, {0}, true},
-        {Qt::Key_Down, {0, 0}, true}, {Qt::Key_Down, {0, 1}, true},  {Qt::Key_Left, {0}, true},
+        {Qt::Key_Down, {1}, false},   {Qt::Key_Up, {0}, false},     {Qt::Key_Right, {0}, true},
+        {Qt::Key_Down, {0, 0}, true}, {Qt::Key_Down, {0, 1}, true}, {Qt::Key_Left, {0}, true},
         {Qt::Key_Left, {0}, false},   {Qt::Key_Down, {1}, false},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -104,9 +104,14 @@ TEST_F(Pane, LabelAndImageFollowKindAndChoice) {
     };
     // name «Адрес», text «Тула» for every item.
     const std::vector<Case> cases{
-        {1, 1, "Адрес", 0}, {1, 0, "Адрес", 2}, {0, 1, "Тула", 4}, {0, 0, "Тула", 6},
+        {1, 1, "Адрес", 0},
+        {1, 0, "Адрес", 2},
+        {0, 1, "Тула", 4},
+        {0, 0, "Тула", 6},
         // Only kind 1 names the label, only kind 0 picks the parameter pictures.
-        {2, 1, "Тула", 0}, {2, 0, "Тула", 2}, {255, 1, "Тула", 0},
+        {2, 1, "Тула", 0},
+        {2, 0, "Тула", 2},
+        {255, 1, "Тула", 0},
     };
     Template t;
     t.MutableLists().emplace_back();
@@ -237,7 +242,7 @@ TEST_F(Pane, ChainAsDeepAsTheListLimitRebuilds) {
 TEST_F(Pane, DamagedLinksRebuildEachListAtMostOnce) {
     struct Case {
         const char* what;
-        std::vector<std::vector<std::int32_t>> links;  // childList of each item, by list
+        std::vector<std::vector<std::int32_t>> links;           // childList of each item, by list
         std::vector<std::pair<std::size_t, ItemAddress>> rows;  // expected depth and data, pre-order
     };
     const std::vector<Case> cases{

@@ -23,24 +23,47 @@ TEST(TreeRowState, PathsMoveWithTheirItems) {
         std::vector<Path> open;
         Path selected;
     } cases[] = {
-        {"top-level row 1 removed", &TreeRowState::SubtreeRemoved, {1},
-         {{0, 4}, {1}, {1, 3}, {2}}, {1, 3, 1}},
-        {"the selection's ancestor removed", &TreeRowState::SubtreeRemoved, {2, 3},
-         {{0, 4}, {1}, {1, 0}, {2}, {3}}, {}},
-        {"a later child removed: nothing before it moves", &TreeRowState::SubtreeRemoved, {2, 5},
-         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}}, {2, 3, 1}},
-        {"a child of 0 removed before 0.4", &TreeRowState::SubtreeRemoved, {0, 1},
-         {{0, 3}, {1}, {1, 0}, {2}, {2, 3}, {3}}, {2, 3, 1}},
-        {"inserted at top-level row 2", &TreeRowState::SubtreeInserted, {2},
-         {{0, 4}, {1}, {1, 0}, {3}, {3, 3}, {4}}, {3, 3, 1}},
-        {"inserted at the end of 2's children", &TreeRowState::SubtreeInserted, {2, 4},
-         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}}, {2, 3, 1}},
-        {"inserted inside the selection's parent before it", &TreeRowState::SubtreeInserted, {2, 3, 0},
-         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}}, {2, 3, 2}},
-        {"top-level rows 1 and 2 swapped", &TreeRowState::SiblingsSwapped, {1},
-         {{0, 4}, {2}, {2, 0}, {1}, {1, 3}, {3}}, {1, 3, 1}},
-        {"rows 2.2 and 2.3 swapped", &TreeRowState::SiblingsSwapped, {2, 2},
-         {{0, 4}, {1}, {1, 0}, {2}, {2, 2}, {3}}, {2, 2, 1}},
+        {"top-level row 1 removed", &TreeRowState::SubtreeRemoved, {1}, {{0, 4}, {1}, {1, 3}, {2}}, {1, 3, 1}},
+        {"the selection's ancestor removed",
+         &TreeRowState::SubtreeRemoved,
+         {2, 3},
+         {{0, 4}, {1}, {1, 0}, {2}, {3}},
+         {}},
+        {"a later child removed: nothing before it moves",
+         &TreeRowState::SubtreeRemoved,
+         {2, 5},
+         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}},
+         {2, 3, 1}},
+        {"a child of 0 removed before 0.4",
+         &TreeRowState::SubtreeRemoved,
+         {0, 1},
+         {{0, 3}, {1}, {1, 0}, {2}, {2, 3}, {3}},
+         {2, 3, 1}},
+        {"inserted at top-level row 2",
+         &TreeRowState::SubtreeInserted,
+         {2},
+         {{0, 4}, {1}, {1, 0}, {3}, {3, 3}, {4}},
+         {3, 3, 1}},
+        {"inserted at the end of 2's children",
+         &TreeRowState::SubtreeInserted,
+         {2, 4},
+         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}},
+         {2, 3, 1}},
+        {"inserted inside the selection's parent before it",
+         &TreeRowState::SubtreeInserted,
+         {2, 3, 0},
+         {{0, 4}, {1}, {1, 0}, {2}, {2, 3}, {3}},
+         {2, 3, 2}},
+        {"top-level rows 1 and 2 swapped",
+         &TreeRowState::SiblingsSwapped,
+         {1},
+         {{0, 4}, {2}, {2, 0}, {1}, {1, 3}, {3}},
+         {1, 3, 1}},
+        {"rows 2.2 and 2.3 swapped",
+         &TreeRowState::SiblingsSwapped,
+         {2, 2},
+         {{0, 4}, {1}, {1, 0}, {2}, {2, 2}, {3}},
+         {2, 2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +75,8 @@ TEST(TreeRowState, PathsMoveWithTheirItems) {
 }
 
 TEST(TreeRowState, AnEmptyPathChangesNothing) {
-    for (auto change : {&TreeRowState::SubtreeRemoved, &TreeRowState::SubtreeInserted, &TreeRowState::SiblingsSwapped}) {
+    for (auto change :
+         {&TreeRowState::SubtreeRemoved, &TreeRowState::SubtreeInserted, &TreeRowState::SiblingsSwapped}) {
         TreeRowState state = Sample();
         (state.*change)({});
         EXPECT_EQ(state.openRows, Sample().openRows);

@@ -73,8 +73,10 @@ int Read(UINT format, const wchar_t* outPath, int seconds) {
         status = Fail("the clipboard gave no block");
     } else {
         const SIZE_T size = ::GlobalSize(block);
-        if (!WriteFileBytes(outPath, static_cast<const unsigned char*>(data), size)) status = Fail("cannot write OUT");
-        else std::printf("%lu\n", static_cast<unsigned long>(size));
+        if (!WriteFileBytes(outPath, static_cast<const unsigned char*>(data), size))
+            status = Fail("cannot write OUT");
+        else
+            std::printf("%lu\n", static_cast<unsigned long>(size));
         ::GlobalUnlock(block);
     }
     ::CloseClipboard();

@@ -79,7 +79,8 @@ TEST(ProgramFile, CarriesTheApplicationIconInBothSizesAsItsFirstIcon) {
         SCOPED_TRACE(size);
         const QImage shown = IconImage(program.Module(), size);
         ASSERT_FALSE(shown.isNull());
-        const QImage drawn = QImage(QStringLiteral(":/res/images/icon128_%1.xpm").arg(size)).convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn =
+            QImage(QStringLiteral(":/res/images/icon128_%1.xpm").arg(size)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(drawn.size(), QSize(size, size));
         EXPECT_EQ(DifferingPixels(shown, drawn), 0);
     }
@@ -115,8 +116,8 @@ TEST(ProgramFile, CarriesTheVersionResourceOfRelease1_0_0_1) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                                 &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1200);

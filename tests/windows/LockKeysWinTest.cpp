@@ -23,7 +23,9 @@ bool PressAndRelease(WORD key) {
     return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
 }
 
-bool Toggled(WORD key) { return (::GetKeyState(key) & 1) != 0; }
+bool Toggled(WORD key) {
+    return (::GetKeyState(key) & 1) != 0;
+}
 
 TEST_F(ShellTest, LockKeyPanesFollowTheKeysAsWindowsKeepsThem) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("windows"));
@@ -32,7 +34,8 @@ TEST_F(ShellTest, LockKeyPanesFollowTheKeysAsWindowsKeepsThem) {
         WORD key;
         int pane;
         const char* text;
-    } keys[] = {{VK_CAPITAL, ID_INDICATOR_CAPS, "CAP"}, {VK_NUMLOCK, ID_INDICATOR_NUM, "NUM"},
+    } keys[] = {{VK_CAPITAL, ID_INDICATOR_CAPS, "CAP"},
+                {VK_NUMLOCK, ID_INDICATOR_NUM, "NUM"},
                 {VK_SCROLL, ID_INDICATOR_SCRL, "SCRL"}};
     for (const auto& k : keys) {
         SCOPED_TRACE(k.text);
@@ -47,7 +50,9 @@ TEST_F(ShellTest, LockKeyPanesFollowTheKeysAsWindowsKeepsThem) {
                 << "pane shows \"" << bar->PaneText(k.pane).toStdString() << '"';
             const LockKeyState state = QueryLockKeys();
             EXPECT_TRUE(state.known);
-            const bool on = k.key == VK_CAPITAL ? state.capsLock : k.key == VK_NUMLOCK ? state.numLock : state.scrollLock;
+            const bool on = k.key == VK_CAPITAL   ? state.capsLock
+                            : k.key == VK_NUMLOCK ? state.numLock
+                                                  : state.scrollLock;
             EXPECT_EQ(on, !expected.isEmpty());
         }
     }

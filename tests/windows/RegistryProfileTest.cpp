@@ -54,7 +54,9 @@ Values ValuesOf(HKEY root, const std::wstring& path) {
     return values;
 }
 
-Value Text(const QString& text) { return {REG_SZ, QDir::toNativeSeparators(text).toStdWString()}; }
+Value Text(const QString& text) {
+    return {REG_SZ, QDir::toNativeSeparators(text).toStdWString()};
+}
 
 class RegistryProfile : public ShellTest {};
 
