@@ -18,6 +18,7 @@ packages=(
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL
+  clang-format git                          # scripts/check-format.sh: every tracked source in the code's style
   "$@"
 )
 

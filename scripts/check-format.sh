@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ source differs from what .clang-format makes of it.
+# Debian 12's clang-format (14) is the reference: other versions format a few
+# constructs differently.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
