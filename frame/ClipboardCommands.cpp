@@ -24,13 +24,13 @@ bool CMainFrame::CopyToClipboard(int kibibytes) {
         const TreeItem selected = m_pTree->GetSelectedItem();
         if (!selected) return false;
         const std::size_t minimum = static_cast<std::size_t>(std::max(kibibytes, 1)) * kClipBlockUnit;
-        std::unique_ptr<QMimeData> data = clipboard::SubtreeMimeData(m_template, m_pTree->GetItemData(selected),
+        std::unique_ptr<QMimeData> mime = clipboard::SubtreeMimeData(m_template, m_pTree->GetItemData(selected),
                                                                      clipboard::MimeType(m_clipFormat), minimum);
-        if (!data) return false;
+        if (!mime) return false;
         QClipboard* board = QGuiApplication::clipboard();
-        const QMimeData* handed = data.get();
+        const QMimeData* handed = mime.get();
         // The clipboard owns the data from here on, whether it keeps them or not.
-        board->setMimeData(data.release());
+        board->setMimeData(mime.release());
         // Platforms without a clipboard of their own (offscreen) keep the data
         // in-process and claim no ownership of a system clipboard.
         return board->ownsClipboard() || board->mimeData() == handed;
@@ -56,17 +56,17 @@ void CMainFrame::OnPasteSection() {
     };
     try {
         const QString type = clipboard::MimeType(m_clipFormat);
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasFormat(type)) return;
-        const QByteArray bytes = data->data(type);
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        if (!mime || !mime->hasFormat(type)) return;
+        const QByteArray bytes = mime->data(type);
         const std::optional<ClipSubtree> subtree = ParseClipBlock(std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         if (!subtree || !clipboard::FitsBeside(m_template, m_pTree->GetItemData(selected), *subtree)) return;
 
         const TreeItem top = clipboard::InsertSubtree(
             *subtree, selected,
-            [this](const TemplateItem& source, TreeItem target, bool asChild) {
-                return m_pTree->InsertCopiedItem(source, target, asChild);
+            [this](const TemplateItem& source, TreeItem where, bool asChild) {
+                return m_pTree->InsertCopiedItem(source, where, asChild);
             },
             inserted);
         if (!top) return;

@@ -43,7 +43,8 @@ bool LayoutIndependentKeys::Redeliver(const QKeyEvent& event, Qt::Key latin) {
     // system), with Qt's own rules of context: the focus widget's shortcuts,
     // its parents', the window's. Only a press that runs none reaches the widget.
     QKeyEvent translated(QEvent::KeyPress, latin, event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
-                         event.nativeModifiers(), event.text(), event.isAutoRepeat(), event.count());
+                         event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                         static_cast<quint16>(event.count()));
     QCoreApplication::sendEvent(receiver, &translated);
     return true;
 }

@@ -80,9 +80,9 @@ TreeItem CTemplateTree::InsertItem(TreeItem parent, TreeItem insertAfter, const 
     return TreeItem{node};
 }
 
-bool CTemplateTree::SetItemData(TreeItem item, ItemAddress data) {
+bool CTemplateTree::SetItemData(TreeItem item, ItemAddress address) {
     if (!IsItem(item)) return false;
-    m_model->SetData(item.node, data);
+    m_model->SetData(item.node, address);
     return true;
 }
 

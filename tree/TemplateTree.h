@@ -65,7 +65,7 @@ public:
     // Inserts under `parent` (kTreeRoot: the top level) at `insertAfter`: kInsertFirst,
     // kInsertLast or a child of `parent`. The new item is collapsed, its data 0.
     TreeItem InsertItem(TreeItem parent, TreeItem insertAfter, const TreeLabel& label, int image, int selectedImage);
-    bool SetItemData(TreeItem item, ItemAddress data);
+    bool SetItemData(TreeItem item, ItemAddress address);
     ItemAddress GetItemData(TreeItem item) const;
     bool SetItemText(TreeItem item, const TreeLabel& label);
     ByteString GetItemText(TreeItem item) const;

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"CyrillicLines", WithCyrillicLines},
                     RoundTripCase{"SeveralLevels", WithSeveralLevels}, RoundTripCase{"NoLists", WithoutLists},
                     RoundTripCase{"LongestStrings", WithLongestStrings}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // What the whole import says about a document: "" when it is accepted.
 std::string ImportErrorOf(const std::string& text) {
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                             Item(j, 2, 0)["childList"] = 1;
                         },
                         "lists[2][0].childList: child list 1 does not stand after list 2, which holds the item"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Numbers that no 64-bit integer or double holds can only be written into the
 // text: the mirror of worked example 2 gets `number` where `mark` put a marker.
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1" + std::string(500, '1'), "lists[0]: must be an array, found number"},
         NumberCase{"BeyondDoubleForTheDocument", [](Json& j, const Json& m) { j = m; }, "1e999999",
                    "top level: must be an object, found number"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // One document and nothing but whitespace after it. The parser takes a NUL byte
 // for the end of its input, which would let anything after a NUL pass unseen.
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "not valid JSON: parse error at line 1, column COLUMN: syntax error while parsing value - "
                      "unexpected '{'; expected end of input"},
         TrailingCase{"Whitespace", " \r\n\t\n", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JsonImport, ANulAfterTheDocumentIsPlacedByLineAndColumn) {
     // The pretty text ends in a newline, so the NUL opens a line of its own.

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ToolStandardOutput,
                                          StreamCase{"ExportToADashAppended", {"export-json", "f.tlv", "-"}, false},
                                          StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
                                          StreamCase{"ImportToADashAppended", {"import-json", "in.json", "-"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(
     Names, ToolStandardOutput,
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"ExportToProcFdInAPipe", {"export-json", "f.tlv", "/proc/self/fd/1"}, true},
                     StreamCase{"ImportToADashInAPipe", {"import-json", "in.json", "-"}, true},
                     StreamCase{"ImportToDevStdoutAppended", {"import-json", "in.json", "/dev/stdout"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 #endif
 
 // ---- FIFOs and folders where a file is expected
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"CheckNul", {"check", "NUL"}, "cannot read 'NUL'" + kNotAFile},
         SpecialCase{"ExportToAFolder", {"export-json", "f.tlv", "folder"}, "cannot write 'folder': Is a directory"},
         SpecialCase{"ImportAFolder", {"import-json", "folder", "out.tlv"}, "cannot read 'folder': Is a directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(
     Commands, ToolSpecialFiles,
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"ImportAFifo", {"import-json", "p", "out.tlv"}, "cannot read 'p'" + kNotAFile},
         SpecialCase{"ImportALinkToAFifo", {"import-json", "to-p", "out.tlv"}, "cannot read 'to-p'" + kNotAFile},
         SpecialCase{"ImportAFolder", {"import-json", "folder", "out.tlv"}, "cannot read 'folder': Is a directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 #endif
 
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "in.json",
                      "",
                      "cannot write 'hard.json'" + kItself}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(
     Paths, ToolSameFile,
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "in.json",
                      "",
                      "cannot write 'link.json'" + kItself}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 #endif
 
 // ---- File names in messages
@@ -388,7 +388,7 @@ const NameCase kNameCases[] = {
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(Names, ToolFileNames, testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Memory running out
 

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "-2147483648..2147483647"},
         RefusedImport{"GarbageAfterANul", SpoiledExample2([](Json&) {}) + std::string("\0garbage", 8),
                       "not valid JSON: parse error at line 30, column 1: a NUL byte after the end of the document"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ToolImportJson, SaysWhyTheOutputCannotBeWritten) {
     TempDir dir;
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "back to its own ancestors (a cycle), link dropped\n"
                   "talver-tool: 'PATH': damaged structure, opening repairs it: list 2 is not reached from the top "
                   "level, removed with its 1 items\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ToolCheck, ADirectoryIsNotATemplate) {
     TempDir dir;
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"TooManyArguments", {"dump", "a.tlv", "b.tlv"}, "dump expects FILE, got 2 arguments"},
                     UsageCase{"ExportWithoutFile", {"export-json"}, "export-json expects FILE [OUT], got 0 arguments"},
                     UsageCase{"UnknownOption", {"check", "--quiet", "a.tlv"}, "unknown option '--quiet'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ToolUsage, HelpAndVersionGoToStandardOutput) {
     const ToolRun help = RunToolBinary({"--help"});

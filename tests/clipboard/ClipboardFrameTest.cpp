@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_F(ClipboardCommands, CopyingTheStartupSectionLeavesWorkedExampleOneAsTheOnlyFormatAndChangesNothing) {
-    for (const std::uint8_t modified : {0, 1}) {
+    for (const std::uint8_t modified : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(int(modified));
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
         frame->m_bModified = modified;
@@ -269,7 +269,7 @@ TEST_F(ClipboardCommands, APasteOfWhatIsNoWholeSubtreeChangesNothing) {
     };
     Open(Build({S("A", {P("a1")}), S("B")}));
     for (const auto& c : cases)
-        for (const std::uint8_t modified : {0, 1}) {
+        for (const std::uint8_t modified : {std::uint8_t{0}, std::uint8_t{1}}) {
             SCOPED_TRACE(testing::Message() << c.what << ", modified " << int(modified));
             ClickRow({0, 0});
             frame->m_bModified = modified;

@@ -180,7 +180,7 @@ TEST_F(TransferTest, AnyNonZeroHasChildrenCountsAsOne) {
 }
 
 TEST_F(TransferTest, KindTwoPastesAsAParameterLabelledByItsTextWithSectionImagesUntilTheNextRebuild) {
-    for (const std::uint8_t choiceOne : {1, 0}) {
+    for (const std::uint8_t choiceOne : {std::uint8_t{1}, std::uint8_t{0}}) {
         SCOPED_TRACE(int(choiceOne));
         Open(treetest::Build({S("A")}));
         // Worked example 1 with kind 2, the given choice and the text "t".

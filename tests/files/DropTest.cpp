@@ -72,7 +72,7 @@ TEST_F(Drops, TheFirstOfSeveralFilesOpensWhereverTheyAreDropped) {
 
 TEST_F(Drops, APathOfAnyLengthOpens) {
     QString folder;
-    for (int i = 0; i < 3; ++i) folder += QLatin1Char('/') + QString(120, QLatin1Char('a' + i));
+    for (int i = 0; i < 3; ++i) folder += QLatin1Char('/') + QString(120, QLatin1Char(static_cast<char>('a' + i)));
     ASSERT_TRUE(QDir(dir.path()).mkpath(folder.mid(1)));
     const QString name = folder.mid(1) + QStringLiteral("/длинный.tlv");
     const QList<QUrl> urls = Files({name});

@@ -59,15 +59,15 @@ TEST(Cp1251, AgreesWithIconvOnEveryDefinedByte) {
     for (int b = 0; b < 256; ++b) {
         if (b == 0x98) continue;
         SCOPED_TRACE(b);
-        const std::string byte(1, static_cast<char>(b));
+        const std::string single(1, static_cast<char>(b));
         bool ok = false;
-        const std::string expected = Iconv("UTF-8", "CP1251", byte, ok);
+        const std::string expected = Iconv("UTF-8", "CP1251", single, ok);
         ASSERT_TRUE(ok);
-        EXPECT_EQ(cp1251::ToUtf8(byte), expected);
+        EXPECT_EQ(cp1251::ToUtf8(single), expected);
         std::string back;
         ASSERT_TRUE(cp1251::FromUtf8(expected, back));
-        EXPECT_EQ(back, byte);
-        EXPECT_EQ(Iconv("CP1251", "UTF-8", expected, ok), byte);
+        EXPECT_EQ(back, single);
+        EXPECT_EQ(Iconv("CP1251", "UTF-8", expected, ok), single);
     }
 }
 

@@ -139,7 +139,7 @@ TEST(DeleteReference, MixedEditingMatchesTheReference) {
         std::vector<ItemList> expected = t.Lists();
         for (int step = 0; step < 60 && t.ItemCount(0) > 1; ++step) {
             const ItemAddress address = RandomAddress(t, rng);
-            const unsigned op = rng() % 3;
+            const unsigned op = static_cast<unsigned>(rng() % 3);
             if (op == 0) {
                 const bool asChild = rng() % 2 == 0;
                 const auto kind = static_cast<std::uint8_t>(rng() % 2);

@@ -177,7 +177,7 @@ public:
 
     Edit Next() {
         Edit e;
-        const unsigned pick = m_rng() % 100;
+        const unsigned pick = static_cast<unsigned>(m_rng() % 100);
         const bool typing = m_typing && m_t.ItemAt(m_typingAt) != nullptr && pick < 30;
         if (typing || (pick >= 30 && pick < 45)) {
             e.type = Edit::Properties;
@@ -188,7 +188,7 @@ public:
             e.choiceOne = item.choiceOne;
             e.newLine = item.newLine;
             e.tab = item.tab;
-            const unsigned field = typing ? m_typingField : m_rng() % 6;
+            const unsigned field = typing ? m_typingField : static_cast<unsigned>(m_rng() % 6);
             switch (field) {
             case 0: e.name = Typed(e.name, m_rng); break;
             case 1: e.text = Typed(e.text, m_rng); break;
@@ -283,7 +283,7 @@ void RandomRun(const Template& start, std::uint32_t seed, int steps, bool dropIn
 
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
-        const unsigned pick = rng() % 100;
+        const unsigned pick = static_cast<unsigned>(rng() % 100);
         if (pick < 14) {
             const std::size_t runs = 1 + rng() % 4;
             for (std::size_t i = 0; i < runs; ++i) history.Undo(t);

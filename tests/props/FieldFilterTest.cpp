@@ -133,7 +133,7 @@ TEST_P(FieldFilter, TakesAtMost65535Bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfField, FieldFilter, ::testing::ValuesIn(kFields),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FieldText, StoresTheLineBreaksOfTheTextAsCrLf) {
     TestFrame frame;

@@ -267,7 +267,7 @@ TEST_P(FormLayouts, TypedControlsAreTheControlsOfTheirIds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FormLayouts, ::testing::ValuesIn(kForms),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FormLayouts, PlacesTheControlsAsTheLayoutsSay) {
     // A few rows taken straight from the layouts, in dialog units.

@@ -33,7 +33,7 @@ TEST_P(FormSwitch, ShowsTheFormOfTheSelectedKind) {
 }
 
 TEST_P(FormSwitch, KeepsTheModifiedFlagWhileRefillingTheInformation) {
-    for (const std::uint8_t modified : {0, 1}) {
+    for (const std::uint8_t modified : {std::uint8_t{0}, std::uint8_t{1}}) {
         frame.m_bModified = modified;
         frame.Select(1);
         EXPECT_EQ(frame.Edit(IDC_AUTHOR)->text(), "Иванов");
@@ -112,13 +112,13 @@ const FocusCase kFocusCases[] = {
 INSTANTIATE_TEST_SUITE_P(BothWays, FocusOnSwitch,
                          ::testing::Combine(::testing::Values(Way::Steps, Way::SwitchForm),
                                             ::testing::ValuesIn(kFocusCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Way::Steps ? "Steps" : "SwitchForm") +
-                                    std::get<1>(info.param).name;
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param) == Way::Steps ? "Steps" : "SwitchForm") +
+                                    std::get<1>(param.param).name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(BothWays, FormSwitch, ::testing::Values(Way::Steps, Way::SwitchForm), [](const auto& info) {
-    return std::string(info.param == Way::Steps ? "Steps" : "SwitchForm");
+INSTANTIATE_TEST_SUITE_P(BothWays, FormSwitch, ::testing::Values(Way::Steps, Way::SwitchForm), [](const auto& param) {
+    return std::string(param.param == Way::Steps ? "Steps" : "SwitchForm");
 });
 
 TEST(FormSwitch, CreateRefusesASecondWindowAndUnknownLayouts) {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(StoredBytes, ShowItemCase,
                                            // подразделов", any flag but 0 shows the box checked.
                                            LoadCase{"OddChoice", 7, 0, 0, false, false, false},
                                            LoadCase{"OddFlags", 1, 2, 255, true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ItemEdit, SelectingItemsNeverMarksTheTemplate) {
     TestFrame frame;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The parameter form has no name field: any edit of a parameter empties its name.
         ClickCase{"ParameterOneSubsection", 1, IDC_CHOICE_ONE, {"", Cp("Сумма"), 1, 1, 0}, true},
         ClickCase{"ParameterTab", 1, IDC_TAB, {"", Cp("Сумма"), 0, 1, 1}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ItemEdit, TypingIntoAParameterSendsTheEmptyName) {
     TestFrame frame;
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "ООО «Ромашка»"},
                                          InfoCase{"Date", IDC_DATE, &Template::date, "1 мая"}),
                        ::testing::Values(ItemAddress{0}, ItemAddress{1})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 0 ? "Section" : "Parameter");
+    [](const auto& param) {
+        return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) == 0 ? "Section" : "Parameter");
     });
 
 TEST(ItemEdit, TheTextReportsChangesOnlyAfterEnableTextNotify) {

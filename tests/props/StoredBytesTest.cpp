@@ -152,8 +152,8 @@ TEST_P(UntouchedText, KeepsItsBytesThroughEditsOfOtherFields) {
 
 INSTANTIATE_TEST_SUITE_P(LineBreaksAndOtherBytes, UntouchedText,
                          ::testing::Combine(::testing::ValuesIn(kUntouched), ::testing::ValuesIn(kEdits)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
                          });
 
 TEST(StoredBytes, TypingReplacesOnlyTheBytesOfWhatChanged) {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(ShortAndLong, ResultPath,
                                            PathCase{"TwoFullTexts", {MaxStringBytes, MaxStringBytes}},
                                            PathCase{"ElevenHundredFullTexts",
                                                     std::vector<std::size_t>(1100, MaxStringBytes)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The tree pane and the real property pane, joined as the main frame joins them.
 class PaneFrame : public QWidget, public TreeHost, public PropertyHost {
