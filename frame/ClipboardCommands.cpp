@@ -4,6 +4,7 @@
 #include "frame/ClipboardTransfer.h"
 #include "frame/MainFrame.h"
 #include "model/ClipBlock.h"
+#include "model/SubtreePaste.h"
 #include "tree/TemplateTree.h"
 
 #include <QByteArray>
@@ -43,17 +44,7 @@ void CMainFrame::OnPasteSection() {
     if (!m_pTree) return;
     const TreeItem selected = m_pTree->GetSelectedItem();
     if (!selected) return;
-    std::size_t inserted = 0;
-    // The pasted top item stands right after the selection; the whole paste is
-    // one step of the history.
-    const ItemAddress target = m_pTree->GetItemData(selected);
-    bool recorded = false;
-    const auto recordPaste = [&] {
-        const TreeItem top = m_pTree->GetNextSiblingItem(selected);
-        if (recorded || !top) return;
-        recorded = true;
-        m_history.RecordPaste(target, m_pTree->GetItemData(top));
-    };
+    const std::uint64_t stateBefore = History().StateId();
     try {
         const QString type = clipboard::MimeType(m_clipFormat);
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -61,28 +52,16 @@ void CMainFrame::OnPasteSection() {
         const QByteArray bytes = mime->data(type);
         const std::optional<ClipSubtree> subtree = ParseClipBlock(std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
-        if (!subtree || !clipboard::FitsBeside(m_template, m_pTree->GetItemData(selected), *subtree)) return;
-
-        const TreeItem top = clipboard::InsertSubtree(
-            *subtree, selected,
-            [this](const TemplateItem& source, TreeItem where, bool asChild) {
-                return m_pTree->InsertCopiedItem(source, where, asChild);
-            },
-            inserted);
+        if (!subtree) return;
+        // The pasted top item stands right after the selection; the whole paste
+        // is one step of the history.
+        const TreeItem top = m_pTree->PasteSubtree(*subtree, selected, PastePlace::Beside);
         if (!top) return;
         m_bModified = 1;
-        recordPaste();
         m_pTree->SelectItem(top);
     } catch (...) {
         // Out of memory half-way: what went in stays, and it is a change that
         // the close must ask about and undo can take back.
-        if (inserted != 0) {
-            m_bModified = 1;
-            try {
-                recordPaste();
-            } catch (...) {
-                // The history cleared itself: nothing to undo, nothing wrong.
-            }
-        }
+        if (History().StateId() != stateBefore) m_bModified = 1;
     }
 }

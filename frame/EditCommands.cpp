@@ -120,15 +120,6 @@ private:
     CTemplateTree* m_tree;
 };
 
-// A merge key per item and text field: typing in one field of one item is one step.
-MergeKey TypingKey(ItemAddress address, ItemField field) {
-    return ((static_cast<MergeKey>(address) << 3) | static_cast<MergeKey>(field)) + 1;
-}
-
-MergeKey TypingKey(InfoField field) {
-    return static_cast<MergeKey>(field) + 1;
-}
-
 QWidget* FocusedTextField(const QWidget& window) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != &window) return nullptr;
@@ -142,80 +133,19 @@ void CMainFrame::InstallEditKeys() {
         redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     new EditKeys(*this, m_pTree);
     // Typing into another field starts a step of its own.
-    connect(qApp, &QApplication::focusChanged, this, [this] { m_history.BreakMerge(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
     ResetHistory();
 }
 
 void CMainFrame::ResetHistory() {
-    m_history.Clear();
-    m_history.MarkSaved();
-    m_infoSeen[0] = m_template.author;
-    m_infoSeen[1] = m_template.organization;
-    m_infoSeen[2] = m_template.date;
-}
-
-TreeRowState CMainFrame::RowsAcross(const StructureEffect& effect) const {
-    TreeRowState rows = m_pTree->SaveRowState();
-    const auto at = [&] { return m_pTree->RowsOf(m_pTree->FindItemByAddress(effect.address)); };
-    if (effect.kind == StructureEffect::Kind::Removes) rows.SubtreeRemoved(at());
-    if (effect.kind == StructureEffect::Kind::SwapsWithNext) rows.SiblingsSwapped(at());
-    return rows;
-}
-
-void CMainFrame::ShowStructureChange(TreeRowState rows, const StructureEffect& effect,
-                                     std::optional<ItemAddress> select) {
-    if (!m_pTree) return;
-    m_pTree->DeleteAllItems();
-    m_pTree->RebuildTree();
-    if (effect.kind == StructureEffect::Kind::Inserts)
-        rows.SubtreeInserted(m_pTree->RowsOf(m_pTree->FindItemByAddress(effect.address)));
-    TreeItem item = select ? m_pTree->FindItemByAddress(*select) : TreeItem{};
-    if (!item) item = m_pTree->GetRootItem();
-    rows.selectedRows = m_pTree->RowsOf(item);
-    m_pTree->RestoreRowState(rows);
+    m_editHistory.Reset();
 }
 
 void CMainFrame::TravelHistory(bool forward) {
-    const StructureEffect effect = forward ? m_history.NextRedoEffect() : m_history.NextUndoEffect();
-    std::optional<TreeRowState> rows;
-    if (m_pTree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
-    const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
-    switch (change.scope) {
-    case HistoryChange::Scope::Nothing:
-    case HistoryChange::Scope::Refused: return;
-    case HistoryChange::Scope::Structure:
-        if (!m_pTree) break;
-        if (forward && change.edit == EditKind::Delete && change.listsChanged) {
-            // Done again, the delete shows what the delete command showed.
-            m_pTree->DeleteAllItems();
-            m_pTree->RebuildTree();
-            m_pTree->SelectItem(m_pTree->GetRootItem());
-        } else {
-            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
-        }
-        break;
-    case HistoryChange::Scope::Properties: {
-        const TreeItem item = change.select && m_pTree ? m_pTree->FindItemByAddress(*change.select) : TreeItem{};
-        const TemplateItem* shown = change.select ? m_template.ItemAt(*change.select) : nullptr;
-        if (!m_pTree || !item || !shown) break;
-        m_pTree->SetItemText(item, TreeLabel::FromItem());
-        const int image = ImageIndexFor(shown->kind, shown->choiceOne);
-        m_pTree->SetItemImage(item, image, image + 1);
-        if (m_pTree->GetSelectedItem() != item)
-            m_pTree->SelectItem(item);
-        else
-            m_pTree->OnSelChanged();
-        break;
-    }
-    case HistoryChange::Scope::Information: {
-        m_infoSeen[0] = m_template.author;
-        m_infoSeen[1] = m_template.organization;
-        m_infoSeen[2] = m_template.date;
-        if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
-        break;
-    }
-    }
-    m_bModified = m_history.IsAtSavedState() ? 0 : 1;
+    const HistoryChange change = m_editHistory.Travel(forward);
+    if (change.scope == HistoryChange::Scope::Nothing || change.scope == HistoryChange::Scope::Refused) return;
+    if (change.scope == HistoryChange::Scope::Information && m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
+    m_bModified = History().IsAtSavedState() ? 0 : 1;
 }
 
 void CMainFrame::OnEditUndo() {
@@ -234,22 +164,13 @@ void CMainFrame::OnCutSection() {
         return;
     }
     if (!CopyToClipboard(1) || !m_pTree) return;
-    const HistoryTemplateChanges::DeletesAs asCut(m_treeChanges, EditKind::Cut);
+    const EditHistory::DeletesAs asCut(m_editHistory, EditKind::Cut);
     // Unlike the delete command, the cut keeps the user's place in the tree.
     if (m_pTree->DeleteSelected(CTemplateTree::AfterDeletion::KeepPlace)) m_bModified = 1;
 }
 
 void CMainFrame::OnMoveItem(MoveDirection direction) {
-    if (!m_pTree) return;
-    const TreeItem selected = m_pTree->GetSelectedItem();
-    const TreeItem upper = direction == MoveDirection::Up ? m_pTree->GetPrevSiblingItem(selected) : selected;
-    if (!upper) return;
-    TreeRowState rows = m_pTree->SaveRowState();
-    rows.SiblingsSwapped(m_pTree->RowsOf(upper));
-    ItemAddress newAddress = 0;
-    if (!m_history.MoveItem(m_template, m_pTree->GetItemData(selected), direction, newAddress)) return;
-    ShowStructureChange(std::move(rows), {}, newAddress);
-    m_bModified = 1;
+    if (m_editHistory.MoveItem(direction)) m_bModified = 1;
 }
 
 void CMainFrame::OnFind() {
@@ -264,44 +185,11 @@ void CMainFrame::OnExpandAll(bool open) {
         m_pTree->CollapseAll();
 }
 
-void CMainFrame::RecordInfoEdits() {
-    const ByteString* now[3] = {&m_template.author, &m_template.organization, &m_template.date};
-    for (int i = 0; i < 3; ++i) {
-        if (*now[i] == m_infoSeen[i]) continue;
-        const auto field = static_cast<InfoField>(i);
-        m_history.RecordInfoEdit(field, m_infoSeen[i], *now[i], TypingKey(field));
-        m_infoSeen[i] = *now[i];
-    }
-}
-
 void CMainFrame::OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                                     int tab) {
     m_bModified = 1;
-    if (!m_pTree) return;
-    const TreeItem selected = m_pTree->GetSelectedItem();
-    const ItemAddress address = selected ? m_pTree->GetItemData(selected) : 0;
-    const TemplateItem* item = selected ? m_template.ItemAt(address) : nullptr;
-    if (!item) {
+    // The tree writes the edit through the history, which records it.
+    if (m_pTree)
         m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
                                  static_cast<std::uint8_t>(tab));
-        return;
-    }
-    const TemplateItem before = *item;
-    m_pTree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
-                             static_cast<std::uint8_t>(tab));
-    const TemplateItem* after = m_template.ItemAt(address);
-    if (!after) return;
-    if (before.name != after->name)
-        m_history.RecordPropertyEdit(address, ItemField::Name, before.name, after->name,
-                                     TypingKey(address, ItemField::Name));
-    if (before.text != after->text)
-        m_history.RecordPropertyEdit(address, ItemField::Text, before.text, after->text,
-                                     TypingKey(address, ItemField::Text));
-    // Every click on a check box or a choice is a step of its own.
-    if (before.choiceOne != after->choiceOne)
-        m_history.RecordPropertyEdit(address, ItemField::ChoiceOne, before.choiceOne, after->choiceOne, kNoMerge);
-    if (before.newLine != after->newLine)
-        m_history.RecordPropertyEdit(address, ItemField::NewLine, before.newLine, after->newLine, kNoMerge);
-    if (before.tab != after->tab)
-        m_history.RecordPropertyEdit(address, ItemField::Tab, before.tab, after->tab, kNoMerge);
 }

@@ -74,7 +74,7 @@ bool CMainFrame::SaveToFile(const QString& path) {
     m_dialogFolder->FileUsed(path);
     m_bModified = 0;
     // Undoing back to here leaves the template unmodified again.
-    m_history.MarkSaved();
+    History().MarkSaved();
     ShowStatusNote(QString());
     return true;
 }

@@ -348,7 +348,7 @@ void CMainFrame::AddToRecentFileList(const QString& path) {
 // ---- File commands: FileCommands.cpp.
 
 // ---- Tree editing commands: the tree's own, which change the template through
-// the history (m_treeChanges). They count as changes whether or not the tree changed.
+// the history (m_editHistory). They count as changes whether or not the tree changed.
 
 void CMainFrame::OnNewSection() {
     if (m_pTree) m_pTree->NewSection(false);
@@ -381,12 +381,12 @@ void CMainFrame::OnDeleteItem() {
 
 void CMainFrame::RegisterTree(CTemplateTree* tree) {
     m_pTree = tree;
-    if (m_pTree) m_pTree->SetTemplateChanges(&m_treeChanges);
+    m_editHistory.SetTree(m_pTree);
 }
 
 void CMainFrame::OnItemSelected(const TemplateItem& item) {
     // Typing on another item starts a step of its own.
-    m_history.BreakMerge();
+    History().BreakMerge();
     if (!m_wndPropertyBar) return;
     if (item.kind != m_formKind) {
         // The new form's information fields report their filling as edits.
@@ -405,8 +405,8 @@ void CMainFrame::ShowResult(const ByteString& path) {
 
 // OnPropertiesEdited: EditCommands.cpp, which records the edit.
 
-void CMainFrame::SetModified() {
-    RecordInfoEdits();
+void CMainFrame::OnInfoEdited(InfoField field, const ByteString& value) {
+    m_editHistory.EditInfo(field, value);
     m_bModified = 1;
 }
 

@@ -5,7 +5,7 @@
 // The file commands are in FileCommands.cpp, the clipboard commands in ClipboardCommands.cpp.
 #pragma once
 
-#include "frame/HistoryTemplateChanges.h"
+#include "frame/EditHistory.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
 #include "props/PropertyHost.h"
@@ -109,7 +109,7 @@ public:
     void OnMoveItem(MoveDirection direction);
     void OnFind();
     void OnExpandAll(bool open);
-    TemplateHistory& History() { return m_history; }
+    TemplateHistory& History() { return m_editHistory.History(); }
 
     // ---- TreeHost
     void RegisterTree(CTemplateTree* tree) override;
@@ -118,7 +118,7 @@ public:
     // ---- PropertyHost
     void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                             int tab) override;
-    void SetModified() override;
+    void OnInfoEdited(InfoField field, const ByteString& value) override;
     // The note stands in for the idle text until the next command; an empty
     // note gives the message pane back to the idle text.
     void ShowStatusNote(const QString& note) override;
@@ -169,17 +169,8 @@ private:
     // ---- EditCommands.cpp
     // The undo keys, the tree's own keys and the merge breaks.
     void InstallEditKeys();
-    // The tree's open rows before a structural change that `effect` describes,
-    // moved for the item that goes out or the siblings that swap.
-    TreeRowState RowsAcross(const StructureEffect& effect) const;
-    // The tree shows the template anew after a structural change, with the open
-    // rows of `rows` (moved for an item that `effect` puts in) and `select`
-    // selected, its ancestors opened (the first item when it names none).
-    void ShowStructureChange(TreeRowState rows, const StructureEffect& effect, std::optional<ItemAddress> select);
     // Undo (forward = false) or Redo, and the tree and panes brought in step.
     void TravelHistory(bool forward);
-    // An information edit the pane wrote into the template becomes a step.
-    void RecordInfoEdits();
     // The template was replaced (New, Open, a file read): nothing to undo.
     void ResetHistory();
 
@@ -193,9 +184,7 @@ private:
     DisabledEntryPrompts* m_disabledEntryPrompts = nullptr;
     std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
-    TemplateHistory m_history;
-    HistoryTemplateChanges m_treeChanges{m_history};  // the tree's create and delete commands record here
-    FindBar* m_findBar = nullptr;                     // above the tree, hidden until Find
-    // The information strings as the history last saw them.
-    ByteString m_infoSeen[3];
+    // Undo and redo; every change to the template is recorded here on its way in.
+    EditHistory m_editHistory{m_template};
+    FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
 };

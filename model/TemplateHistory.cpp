@@ -5,10 +5,6 @@
 
 namespace {
 
-bool IsFlag(ItemField field) {
-    return field == ItemField::ChoiceOne || field == ItemField::NewLine || field == ItemField::Tab;
-}
-
 ByteString FlagBytes(std::uint8_t value) {
     return ByteString(1, static_cast<char>(value));
 }
@@ -28,15 +24,6 @@ bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const Byte
                                   field == ItemField::Text ? value : item->text,
                                   flag(ItemField::ChoiceOne, item->choiceOne), flag(ItemField::NewLine, item->newLine),
                                   flag(ItemField::Tab, item->tab));
-}
-
-ByteString& InfoString(Template& tmpl, InfoField field) {
-    switch (field) {
-    case InfoField::Organization: return tmpl.organization;
-    case InfoField::Date: return tmpl.date;
-    case InfoField::Author: break;
-    }
-    return tmpl.author;
 }
 
 std::size_t StringHeapBytes(const ByteString& s) {
@@ -64,6 +51,15 @@ ItemAddress NeighbourAfterRemoval(const Template& tmpl, const Template::RemovedS
 }
 
 }  // namespace
+
+ByteString& InfoText(Template& tmpl, InfoField field) {
+    switch (field) {
+    case InfoField::Organization: return tmpl.organization;
+    case InfoField::Date: return tmpl.date;
+    case InfoField::Author: break;
+    }
+    return tmpl.author;
+}
 
 // ---- Commands ----
 
@@ -97,38 +93,20 @@ bool TemplateHistory::DeleteItem(Template& tmpl, ItemAddress address, EditKind a
     return true;
 }
 
-bool TemplateHistory::PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top) {
-    // The editor's own checks before its first insertion.
-    if (subtree.nodes.empty() || tmpl.ItemAt(target) == nullptr) return false;
-    if (tmpl.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
-    if (subtree.newListCount > MaxListCount - std::min(tmpl.ListCount(), MaxListCount)) return false;
-
-    std::vector<ItemAddress> created(subtree.nodes.size());
-    bool topIn = false;
-    const auto record = [&] { RecordPaste(target, created.front()); };
+bool TemplateHistory::PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, PastedItems& pasted,
+                                   PastePlace place) {
+    pasted = PastedItems{};
+    const TemplateItem* item = tmpl.ItemAt(target);
+    // Taking a paste as a child out again must also take the list that came with it.
+    const bool listCreated = place == PastePlace::AsChild && item != nullptr && item->ChildListIndex() == 0;
     try {
-        for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
-            const ClipNode& node = subtree.nodes[i];
-            const bool isTop = node.parent == ClipNode::npos;
-            const std::uint8_t kind = node.item.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
-            ItemAddress address = 0;
-            bool shifted = false;
-            // Each item goes in where the editor's paste puts it: the top beside
-            // the target, every other one last under its parent's new item.
-            if (!tmpl.InsertItem(isTop ? target : created[node.parent], !isTop, kind, address, shifted)) break;
-            created[i] = address;
-            topIn = true;
-            tmpl.SetItemProperties(address, node.item.name, node.item.text, node.item.choiceOne, node.item.newLine,
-                                   node.item.tab);
-        }
+        if (!PasteClipSubtree(tmpl, subtree, target, place, pasted)) return false;
     } catch (...) {
-        // What went in stays, as in the editor's paste, and can be undone.
-        if (topIn) record();
+        // What went in stays, as in a paste that ran out of memory, and can be undone.
+        if (pasted.count != 0) RecordPaste(target, place, listCreated, pasted);
         throw;
     }
-    if (!topIn) return false;
-    top = created.front();
-    record();
+    RecordPaste(target, place, listCreated, pasted);
     return true;
 }
 
@@ -165,7 +143,7 @@ bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, con
 }
 
 void TemplateHistory::SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key) {
-    ByteString& current = InfoString(tmpl, field);
+    ByteString& current = InfoText(tmpl, field);
     if (current == value) return;
     ByteString before = current;
     current = value;
@@ -173,43 +151,38 @@ void TemplateHistory::SetInfo(Template& tmpl, InfoField field, const ByteString&
     Record(EditKind::Information, InfoStep{field, std::move(before), value, key});
 }
 
+// ---- Groups ----
+
+TemplateHistory::StepGroup::StepGroup(TemplateHistory& history, EditKind edit) : m_history(history) {
+    if (m_history.m_groupDepth++ == 0) {
+        m_history.m_groupEdit = edit;
+        m_history.m_groupRecorded = false;
+        m_history.m_mergeOpen = false;
+    }
+}
+
+TemplateHistory::StepGroup::~StepGroup() {
+    if (--m_history.m_groupDepth != 0) return;
+    m_history.m_groupEdit.reset();
+    m_history.m_groupRecorded = false;
+    m_history.m_mergeOpen = false;
+}
+
 // ---- Recording ----
 
-void TemplateHistory::RecordPaste(ItemAddress target, ItemAddress top) {
+void TemplateHistory::RecordPaste(ItemAddress target, PastePlace place, bool listCreated, const PastedItems& pasted) {
     SubtreeStep step;
-    step.address = top;
+    step.address = pasted.created.front();
     step.presentWhenDone = true;
     step.selectWhenAbsent = target;
+    if (place == PastePlace::AsChild && listCreated) step.emptiedListParent = target;
     Record(EditKind::Paste, std::move(step));
-}
-
-bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before,
-                                         const ByteString& after, MergeKey key) {
-    if (IsFlag(field)) return false;
-    if (before == after) return true;
-    FieldEdit edit{field, before, after};
-    if (!MergeProperty(address, edit, key)) Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
-    return true;
-}
-
-bool TemplateHistory::RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after,
-                                         MergeKey key) {
-    if (!IsFlag(field)) return false;
-    if (before == after) return true;
-    FieldEdit edit{field, FlagBytes(before), FlagBytes(after)};
-    if (!MergeProperty(address, edit, key)) Record(EditKind::Properties, PropertyStep{address, {std::move(edit)}, key});
-    return true;
-}
-
-void TemplateHistory::RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after, MergeKey key) {
-    if (before == after || MergeInfo(field, after, key)) return;
-    Record(EditKind::Information, InfoStep{field, before, after, key});
 }
 
 bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
-    PropertyStep* step = std::get_if<PropertyStep>(&last.body);
+    PropertyStep* step = last.parts.size() == 1 ? std::get_if<PropertyStep>(&last.parts.front()) : nullptr;
     if (step == nullptr || step->key != key || step->address != address || step->edits.size() != 1 ||
         step->edits.front().field != edit.field)
         return false;
@@ -226,7 +199,7 @@ bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, 
 bool TemplateHistory::MergeInfo(InfoField field, const ByteString& after, MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
-    InfoStep* step = std::get_if<InfoStep>(&last.body);
+    InfoStep* step = last.parts.size() == 1 ? std::get_if<InfoStep>(&last.parts.front()) : nullptr;
     if (step == nullptr || step->key != key || step->field != field) return false;
     if (last.id == m_savedId) m_savedReachable = false;
     step->after = after;
@@ -237,19 +210,36 @@ bool TemplateHistory::MergeInfo(InfoField field, const ByteString& after, MergeK
     return true;
 }
 
-void TemplateHistory::Record(EditKind edit, std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body) {
+void TemplateHistory::Record(EditKind edit, Part part) {
+    if (m_groupEdit && m_groupRecorded) {
+        // The open group's step is the last one and is applied.
+        Step& step = m_steps.back();
+        if (step.id == m_savedId) m_savedReachable = false;
+        try {
+            step.parts.push_back(std::move(part));
+        } catch (...) {
+            Clear();
+            throw;
+        }
+        Recount(step);
+        EnforceLimit(step.id);
+        return;
+    }
     // The steps that could have been redone describe a future that is gone.
     while (m_steps.size() > m_done) {
         if (m_steps.back().id == m_savedId) m_savedReachable = false;
         m_totalBytes -= m_steps.back().bytes;
         m_steps.pop_back();
     }
-    const PropertyStep* property = std::get_if<PropertyStep>(&body);
-    const InfoStep* info = std::get_if<InfoStep>(&body);
-    const bool mergeable = (property != nullptr && property->key != kNoMerge && property->edits.size() == 1) ||
-                           (info != nullptr && info->key != kNoMerge);
+    const PropertyStep* property = std::get_if<PropertyStep>(&part);
+    const InfoStep* info = std::get_if<InfoStep>(&part);
+    const bool mergeable =
+        !m_groupEdit && ((property != nullptr && property->key != kNoMerge && property->edits.size() == 1) ||
+                         (info != nullptr && info->key != kNoMerge));
     try {
-        m_steps.push_back(Step{edit, m_nextId++, 0, std::move(body)});
+        Step step{m_groupEdit.value_or(edit), m_nextId++, 0, {}};
+        step.parts.push_back(std::move(part));
+        m_steps.push_back(std::move(step));
     } catch (...) {
         // The template changed and the history cannot say how: it must not
         // undo anything any more.
@@ -257,6 +247,7 @@ void TemplateHistory::Record(EditKind edit, std::variant<SubtreeStep, SwapStep, 
         throw;
     }
     ++m_done;
+    m_groupRecorded = m_groupEdit.has_value();
     Recount(m_steps.back());
     m_mergeOpen = mergeable;
     EnforceLimit(m_steps.back().id);
@@ -289,11 +280,14 @@ StructureEffect TemplateHistory::NextRedoEffect() const {
 }
 
 StructureEffect TemplateHistory::EffectOf(const Step& step, bool forward) const {
-    if (const SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
+    // A step of several changes has no one effect that a view could follow.
+    if (step.parts.size() != 1) return {};
+    const Part& part = step.parts.front();
+    if (const SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {
         const bool inserts = forward == s->presentWhenDone;
         return {inserts ? StructureEffect::Kind::Inserts : StructureEffect::Kind::Removes, s->address};
     }
-    if (const SwapStep* s = std::get_if<SwapStep>(&step.body)) return {StructureEffect::Kind::SwapsWithNext, s->first};
+    if (const SwapStep* s = std::get_if<SwapStep>(&part)) return {StructureEffect::Kind::SwapsWithNext, s->first};
     return {};
 }
 
@@ -326,7 +320,26 @@ HistoryChange TemplateHistory::Travel(Template& tmpl, bool forward) {
 
 bool TemplateHistory::Apply(Step& step, Template& tmpl, bool done, HistoryChange& change) {
     change.edit = step.edit;
-    if (SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
+    // A group's changes are done in their order and undone in the reverse one;
+    // the last change applied says what to select.
+    // Several changes may touch several items and lists: the view shows the
+    // template anew, as after any structural change.
+    bool listsChanged = false;
+    for (std::size_t i = 0; i < step.parts.size(); ++i) {
+        Part& part = step.parts[done ? i : step.parts.size() - 1 - i];
+        if (!ApplyPart(part, tmpl, done, change)) return false;
+        listsChanged = listsChanged || change.listsChanged;
+    }
+    if (step.parts.size() > 1) {
+        change.scope = HistoryChange::Scope::Structure;
+        change.listsChanged = listsChanged;
+    }
+    return true;
+}
+
+bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryChange& change) {
+    change.listsChanged = false;
+    if (SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {
         change.scope = HistoryChange::Scope::Structure;
         change.list = AddressList(s->address);
         if (done == s->presentWhenDone) {
@@ -345,7 +358,7 @@ bool TemplateHistory::Apply(Step& step, Template& tmpl, bool done, HistoryChange
         }
         return true;
     }
-    if (const SwapStep* s = std::get_if<SwapStep>(&step.body)) {
+    if (const SwapStep* s = std::get_if<SwapStep>(&part)) {
         if (!tmpl.SwapWithNextSibling(s->first)) return false;
         change.scope = HistoryChange::Scope::Structure;
         change.list = AddressList(s->first);
@@ -353,7 +366,7 @@ bool TemplateHistory::Apply(Step& step, Template& tmpl, bool done, HistoryChange
         change.select = (done == s->movedUp) ? s->first : s->first + 1;
         return true;
     }
-    if (const PropertyStep* s = std::get_if<PropertyStep>(&step.body)) {
+    if (const PropertyStep* s = std::get_if<PropertyStep>(&part)) {
         if (tmpl.ItemAt(s->address) == nullptr || s->edits.empty()) return false;
         if (done) {
             for (const FieldEdit& edit : s->edits) WriteField(tmpl, s->address, edit.field, edit.after);
@@ -366,8 +379,8 @@ bool TemplateHistory::Apply(Step& step, Template& tmpl, bool done, HistoryChange
         change.field = s->edits.front().field;
         return true;
     }
-    const InfoStep& s = std::get<InfoStep>(step.body);
-    InfoString(tmpl, s.field) = done ? s.after : s.before;
+    const InfoStep& s = std::get<InfoStep>(part);
+    InfoText(tmpl, s.field) = done ? s.after : s.before;
     change.scope = HistoryChange::Scope::Information;
     change.info = s.field;
     return true;
@@ -408,14 +421,16 @@ void TemplateHistory::SetByteLimit(std::size_t bytes) {
 }
 
 void TemplateHistory::Recount(Step& step) {
-    std::size_t bytes = sizeof(Step);
-    if (const SubtreeStep* s = std::get_if<SubtreeStep>(&step.body)) {
-        bytes += s->removed.Bytes() - sizeof(Template::RemovedSubtree);
-    } else if (const PropertyStep* p = std::get_if<PropertyStep>(&step.body)) {
-        bytes += p->edits.capacity() * sizeof(FieldEdit);
-        for (const FieldEdit& edit : p->edits) bytes += StringHeapBytes(edit.before) + StringHeapBytes(edit.after);
-    } else if (const InfoStep* i = std::get_if<InfoStep>(&step.body)) {
-        bytes += StringHeapBytes(i->before) + StringHeapBytes(i->after);
+    std::size_t bytes = sizeof(Step) + step.parts.capacity() * sizeof(Part);
+    for (const Part& part : step.parts) {
+        if (const SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {
+            bytes += s->removed.Bytes() - sizeof(Template::RemovedSubtree);
+        } else if (const PropertyStep* p = std::get_if<PropertyStep>(&part)) {
+            bytes += p->edits.capacity() * sizeof(FieldEdit);
+            for (const FieldEdit& edit : p->edits) bytes += StringHeapBytes(edit.before) + StringHeapBytes(edit.after);
+        } else if (const InfoStep* i = std::get_if<InfoStep>(&part)) {
+            bytes += StringHeapBytes(i->before) + StringHeapBytes(i->after);
+        }
     }
     m_totalBytes = m_totalBytes - step.bytes + bytes;
     step.bytes = bytes;

@@ -10,9 +10,12 @@
 // How the editor uses it:
 //   - Every change goes through the history's commands below instead of the
 //     template's own operations: they apply the change, record one step and
-//     return what the plain operation returns. Edits already written into the
-//     template some other way are recorded with RecordPropertyEdit and
-//     RecordInfoEdit. A command that changes nothing records nothing.
+//     return what the plain operation returns. A command that changes nothing
+//     records nothing. There is no other way in: a change written into the
+//     template behind the history's back cannot be undone.
+//   - A command made of several changes (a subtree taken out here and put in
+//     there, one replacement in many items) opens a StepGroup: every change
+//     recorded while one lives joins one step, which undo takes back whole.
 //   - Typing is one step per field: property and information edits that carry
 //     the same merge key merge into the step before them while it is an edit
 //     of the same item (or information string) and field, until BreakMerge.
@@ -34,6 +37,7 @@
 #pragma once
 
 #include "model/ClipBlock.h"
+#include "model/SubtreePaste.h"
 #include "model/Template.h"
 
 #include <cstddef>
@@ -56,6 +60,8 @@ enum class EditKind : std::uint8_t {
 
 enum class ItemField : std::uint8_t { Name, Text, ChoiceOne, NewLine, Tab };
 enum class InfoField : std::uint8_t { Author, Organization, Date };
+// The template's information string `field`.
+ByteString& InfoText(Template& tmpl, InfoField field);
 enum class MoveDirection : std::uint8_t { Up, Down };
 
 // Edits with the same non-zero key merge (see above); kNoMerge never merges, as
@@ -118,13 +124,13 @@ public:
     // parent's link. Refuses (false) an invalid address and the only item of
     // list 0. `as` is EditKind::Cut for the delete of a cut.
     bool DeleteItem(Template& tmpl, ItemAddress address, EditKind as = EditKind::Delete);
-    // The paste: `subtree` goes in as the next sibling of `target`, item by item
-    // through Template::InsertItem and SetItemProperties in block order, exactly
-    // as the editor's paste inserts it, so the template ends the same. Refused
-    // (false, nothing changed) like that paste: no such target, a full list, or
-    // more new lists than MaxListCount leaves room for. `top` receives the
-    // pasted item's address.
-    bool PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top);
+    // The paste: PasteClipSubtree (SubtreePaste.h) at `place` of `target`.
+    // Refused (false, nothing changed) when the subtree does not fit there.
+    // `pasted` receives the new items' addresses, `pasted.created.front()` the
+    // top item's; an exception half-way records what went in as the step and
+    // passes on, with `pasted` saying what that was.
+    bool PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, PastedItems& pasted,
+                      PastePlace place = PastePlace::Beside);
     // Swaps the item at `address`, with its subtree, with its previous (Up) or
     // next (Down) sibling. False when there is no such sibling. `newAddress`
     // receives the item's address afterwards.
@@ -135,19 +141,23 @@ public:
                            std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab, MergeKey key = kNoMerge);
     void SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key = kNoMerge);
 
-    // ---- Recording edits that the caller already wrote into the template ----
+    // ---- Several commands as one step ----
 
-    // A paste made item by item beside the item that was at `target`, whose top
-    // item is now at `top`: one step, as PasteSubtree records it.
-    void RecordPaste(ItemAddress target, ItemAddress top);
+    // While a group lives, the commands' changes join one step of kind `edit`
+    // (none is recorded when they change nothing); merging is off meanwhile.
+    // Groups nest: an inner one joins the outermost. A group that ends by an
+    // exception keeps what its commands changed, so that undo takes it back.
+    class StepGroup {
+    public:
+        StepGroup(TemplateHistory& history, EditKind edit);
+        ~StepGroup();
+        StepGroup(const StepGroup&) = delete;
+        StepGroup& operator=(const StepGroup&) = delete;
 
-    // Name or Text; false (nothing recorded) for a flag field.
-    bool RecordPropertyEdit(ItemAddress address, ItemField field, const ByteString& before, const ByteString& after,
-                            MergeKey key);
-    // ChoiceOne, NewLine or Tab; false (nothing recorded) for Name or Text.
-    bool RecordPropertyEdit(ItemAddress address, ItemField field, std::uint8_t before, std::uint8_t after,
-                            MergeKey key);
-    void RecordInfoEdit(InfoField field, const ByteString& before, const ByteString& after, MergeKey key);
+    private:
+        TemplateHistory& m_history;
+    };
+
     // The next edit starts a step of its own.
     void BreakMerge() { m_mergeOpen = false; }
 
@@ -173,6 +183,10 @@ public:
     void MarkSaved();
     // True when undo and redo have led back to the state MarkSaved saw.
     bool IsAtSavedState() const;
+    // Tells the template's states apart as the history knows them: it changes
+    // with every step recorded, undone or redone and with Clear, so a caller
+    // sees whether a command that failed half-way changed anything.
+    std::uint64_t StateId() const { return CurrentId(); }
 
     // ---- Memory ----
 
@@ -212,14 +226,17 @@ private:
         ByteString after;
         MergeKey key = kNoMerge;
     };
+    // One change of a step; a step of a group holds several, applied in order.
+    using Part = std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep>;
     struct Step {
         EditKind edit = EditKind::NewItem;
         std::uint64_t id = 0;  // tells the saved state's step apart from others
         std::size_t bytes = 0;
-        std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body;
+        std::vector<Part> parts;  // never empty
     };
 
-    void Record(EditKind edit, std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep> body);
+    void Record(EditKind edit, Part part);
+    void RecordPaste(ItemAddress target, PastePlace place, bool listCreated, const PastedItems& pasted);
     StructureEffect EffectOf(const Step& step, bool forward) const;
     // Merges a one-field edit into the last step when it may; true when it did.
     bool MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key);
@@ -229,6 +246,7 @@ private:
     HistoryChange Travel(Template& tmpl, bool forward);
     // Undoes (done = false) or redoes a step; false when the template does not fit it.
     bool Apply(Step& step, Template& tmpl, bool done, HistoryChange& change);
+    static bool ApplyPart(Part& part, Template& tmpl, bool done, HistoryChange& change);
     void Recount(Step& step);
     // Drops steps while over the limit; the step `keepId` always stays.
     void EnforceLimit(std::uint64_t keepId);
@@ -243,4 +261,7 @@ private:
     std::uint64_t m_baseId = 0;  // the state before the first kept step
     std::uint64_t m_savedId = 0;
     bool m_savedReachable = false;
+    int m_groupDepth = 0;
+    std::optional<EditKind> m_groupEdit;  // the open group's kind
+    bool m_groupRecorded = false;         // the open group's step exists (the last one)
 };

@@ -159,22 +159,26 @@ void CPropertyBar::OnItemEdit() {
 }
 
 void CPropertyBar::OnChangeAuthor() {
-    StoreInfo(Controls().author, m_tmpl->author);
+    StoreInfo(Controls().author, InfoField::Author);
 }
 
 void CPropertyBar::OnChangeOrganization() {
-    StoreInfo(Controls().organization, m_tmpl->organization);
+    StoreInfo(Controls().organization, InfoField::Organization);
 }
 
 void CPropertyBar::OnChangeDate() {
-    StoreInfo(Controls().date, m_tmpl->date);
+    StoreInfo(Controls().date, InfoField::Date);
 }
 
 // Runs for every change, also while ShowInfo fills the fields; the callers of
 // ShowInfo restore their modified flag afterwards.
-void CPropertyBar::StoreInfo(const QLineEdit* edit, ByteString& field) {
-    if (edit) field = StoredLine(edit->text());
-    if (m_host) m_host->SetModified();
+void CPropertyBar::StoreInfo(const QLineEdit* edit, InfoField field) {
+    const ByteString value = edit ? StoredLine(edit->text()) : ByteString();
+    if (m_host) {
+        if (edit) m_host->OnInfoEdited(field, value);
+        return;
+    }
+    if (edit && m_tmpl) InfoText(*m_tmpl, field) = value;
 }
 
 void CPropertyBar::ShowNote(const QString& note) {

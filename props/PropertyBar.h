@@ -58,7 +58,7 @@ private:
     void OnChangeAuthor();
     void OnChangeOrganization();
     void OnChangeDate();
-    void StoreInfo(const QLineEdit* edit, ByteString& field);
+    void StoreInfo(const QLineEdit* edit, InfoField field);
     void ShowNote(const QString& note);
     void RestoreFocus();
 

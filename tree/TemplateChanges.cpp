@@ -14,3 +14,14 @@ void DirectTemplateChanges::DeleteItem(Template& tmpl, ItemAddress address,
     tmpl.DeleteList(AddressList(address));
     tmpl.ClearChildLink(*emptiedListParent);
 }
+
+bool DirectTemplateChanges::SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name,
+                                              const ByteString& text, std::uint8_t choiceOne, std::uint8_t newLine,
+                                              std::uint8_t tab) {
+    return tmpl.SetItemProperties(address, name, text, choiceOne, newLine, tab);
+}
+
+bool DirectTemplateChanges::PasteSubtree(Template& tmpl, ItemAddress target, PastePlace place,
+                                         const ClipSubtree& subtree, PastedItems& pasted) {
+    return PasteClipSubtree(tmpl, subtree, target, place, pasted);
+}

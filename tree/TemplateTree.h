@@ -146,11 +146,14 @@ public:
     bool DeleteSelected(AfterDeletion after = AfterDeletion::ShowFirstItem);
     void ApplyProperties(const ByteString& name, const ByteString& text, std::uint8_t choiceOne, std::uint8_t newLine,
                          std::uint8_t tab);
-    // Inserts a copy of `source` (without children) next to or below `target`; the
-    // new item is not selected. None when the model refuses it. It changes the
-    // template directly: a paste is recorded as a whole by its caller.
-    TreeItem InsertCopiedItem(const TemplateItem& source, TreeItem target, bool asChild);
-    // Where the create and delete commands send their changes of the template;
+    // Pastes `subtree` at `place` of `target` through the template changes and
+    // shows its items, closed; none is selected. Returns the new top item, none
+    // when the subtree does not fit (nothing changed). An exception half-way
+    // passes on after the items that went in are shown. Each item's pictures
+    // follow its kind in `subtree`: a kind byte of 2 shows the section pictures
+    // until the next rebuild.
+    TreeItem PasteSubtree(const ClipSubtree& subtree, TreeItem target, PastePlace place);
+    // Where the editing commands send their changes of the template;
     // null: straight to the template. `changes` must outlive the tree's use of it.
     void SetTemplateChanges(TemplateChanges* changes) { m_changes = changes ? changes : &m_directChanges; }
 
@@ -185,6 +188,8 @@ private:
     // A rebuild from the template after a deletion, shown as `after` says.
     void RebuildFromScratch(AfterDeletion after);
     TreeItem ItemAtRows(std::span<const std::uint32_t> rows) const;
+    // The tree items of the first `pasted.count` nodes of a paste into the template.
+    TreeItem ShowPasted(const ClipSubtree& subtree, TreeItem target, PastePlace place, const PastedItems& pasted);
     void OpenAncestors(TreeItem item);
     void OnCollapsed(const QModelIndex& index);
     void OnExpanded(const QModelIndex& index);

@@ -151,7 +151,7 @@ void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& te
                                     std::uint8_t newLine, std::uint8_t tab) {
     const TreeItem selected = GetSelectedItem();
     if (!selected) return;
-    m_tmpl.SetItemProperties(GetItemData(selected), name, text, choiceOne, newLine, tab);
+    m_changes->SetItemProperties(m_tmpl, GetItemData(selected), name, text, choiceOne, newLine, tab);
     // The label is read from the item, so the new name or text shows as soon as
     // the view hears of the change.
     SetItemText(selected, TreeLabel::FromItem());
@@ -171,26 +171,38 @@ void CTemplateTree::ApplyProperties(const ByteString& name, const ByteString& te
     }
 }
 
-TreeItem CTemplateTree::InsertCopiedItem(const TemplateItem& source, TreeItem target, bool asChild) {
+TreeItem CTemplateTree::PasteSubtree(const ClipSubtree& subtree, TreeItem target, PastePlace place) {
     if (!IsItem(target)) return {};
-    ItemAddress newAddress = 0;
-    bool siblingsShifted = false;
-    const std::uint8_t kind = source.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
-    // Refused for a full list, and for a child list beyond MaxListCount: a paste
-    // stops there instead of creating one list too many.
-    if (!m_tmpl.InsertItem(GetItemData(target), asChild, kind, newAddress, siblingsShifted)) return {};
+    PastedItems pasted;
+    try {
+        if (!m_changes->PasteSubtree(m_tmpl, GetItemData(target), place, subtree, pasted)) return {};
+    } catch (...) {
+        // What went in is a change like any other: the tree shows it.
+        ShowPasted(subtree, target, place, pasted);
+        throw;
+    }
+    return ShowPasted(subtree, target, place, pasted);
+}
 
-    // The kind went in with InsertItem; these five replace the new item's defaults.
-    m_tmpl.SetItemProperties(newAddress, source.name, source.text, source.choiceOne, source.newLine, source.tab);
-
-    // From the source's kind, not the model's: a kind byte of 2 shows the section
-    // pictures until the next rebuild. The label reads the same either way, since
-    // the model's kind is 1 exactly when the source's is.
-    const std::uint8_t image = ImageIndexFor(source.kind, source.choiceOne);
-    const TreeItem parent = GetParentItem(target);
-    const TreeItem item = asChild ? InsertItem(target, kInsertLast, TreeLabel::FromItem(), image, image + 1)
-                                  : InsertItem(parent, target, TreeLabel::FromItem(), image, image + 1);
-    SetItemData(item, newAddress);
-    if (siblingsShifted) RenumberChildren(parent);
-    return item;
+TreeItem CTemplateTree::ShowPasted(const ClipSubtree& subtree, TreeItem target, PastePlace place,
+                                   const PastedItems& pasted) {
+    if (pasted.count == 0) return {};
+    // The tree item of every node; a node's parent always comes before it.
+    std::vector<TreeItem> shown(pasted.count);
+    for (std::size_t i = 0; i < pasted.count; ++i) {
+        const ClipNode& node = subtree.nodes[i];
+        const bool top = node.parent == ClipNode::npos;
+        const bool asChild = !top || place == PastePlace::AsChild;
+        const TreeItem where = top ? target : shown[node.parent];
+        // From the source's kind, not the model's: the label reads the same
+        // either way, since the model's kind is 1 exactly when the source's is.
+        const std::uint8_t image = ImageIndexFor(node.item.kind, node.item.choiceOne);
+        const TreeItem item = asChild
+                                  ? InsertItem(where, kInsertLast, TreeLabel::FromItem(), image, image + 1)
+                                  : InsertItem(GetParentItem(where), where, TreeLabel::FromItem(), image, image + 1);
+        SetItemData(item, pasted.created[i]);
+        shown[i] = item;
+    }
+    if (pasted.siblingsShifted) RenumberChildren(GetParentItem(shown.front()));
+    return shown.front();
 }

@@ -315,7 +315,7 @@ public:
         tree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
                               static_cast<std::uint8_t>(tab));
     }
-    void SetModified() override {}
+    void OnInfoEdited(InfoField field, const ByteString& value) override { InfoText(tmpl, field) = value; }
     void ShowStatusNote(const QString&) override {}
 
     Template tmpl;

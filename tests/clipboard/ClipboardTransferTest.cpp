@@ -5,6 +5,8 @@
 #include "tests/support/TreePaneFixture.h"
 
 #include "frame/ClipboardTransfer.h"
+#include "model/SubtreePaste.h"
+#include "tree/TemplateChanges.h"
 
 #include <QMimeData>
 
@@ -29,17 +31,12 @@ protected:
     TreeItem PasteBesideSelection(const std::vector<std::uint8_t>& block) {
         const ClipSubtree subtree = Parsed(block);
         const TreeItem selected = tree().GetSelectedItem();
-        EXPECT_TRUE(clipboard::FitsBeside(tmpl, tree().GetItemData(selected), subtree));
-        std::size_t inserted = 0;
-        const TreeItem top = clipboard::InsertSubtree(subtree, selected, InsertIntoTree(), inserted);
-        EXPECT_EQ(inserted, subtree.nodes.size());
+        EXPECT_TRUE(SubtreeFits(tmpl, tree().GetItemData(selected), PastePlace::Beside, subtree));
+        const std::size_t before = tree().GetCount();
+        const TreeItem top = tree().PasteSubtree(subtree, selected, PastePlace::Beside);
+        EXPECT_EQ(tree().GetCount(), before + subtree.nodes.size());
         tree().SelectItem(top);
         return top;
-    }
-    clipboard::InsertCopied InsertIntoTree() {
-        return [this](const TemplateItem& source, TreeItem target, bool asChild) {
-            return tree().InsertCopiedItem(source, target, asChild);
-        };
     }
     std::vector<QString> TopLevelLabels() {
         std::vector<QString> labels;
@@ -200,18 +197,44 @@ TEST_F(TransferTest, KindTwoPastesAsAParameterLabelledByItsTextWithSectionImages
     }
 }
 
+// Template changes whose paste lets `allowed` items in, then refuses the next
+// one or throws.
+class ChangesThatGiveOut final : public TemplateChanges {
+public:
+    ChangesThatGiveOut(std::size_t allowed, bool throws) : m_allowed(allowed), m_throws(throws) {}
+    bool InsertItem(Template& t, ItemAddress address, bool asChild, std::uint8_t kind, ItemAddress& newAddress,
+                    bool& siblingsShifted) override {
+        return t.InsertItem(address, asChild, kind, newAddress, siblingsShifted);
+    }
+    void DeleteItem(Template& t, ItemAddress address, std::optional<ItemAddress>) override { t.DeleteItem(address); }
+    bool SetItemProperties(Template& t, ItemAddress address, const ByteString& name, const ByteString& text,
+                           std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab) override {
+        return t.SetItemProperties(address, name, text, choiceOne, newLine, tab);
+    }
+    bool PasteSubtree(Template& t, ItemAddress target, PastePlace place, const ClipSubtree& subtree,
+                      PastedItems& pasted) override {
+        std::size_t n = 0;
+        InsertClipSubtree(
+            subtree, target, place,
+            [&](const TemplateItem& item, ItemAddress where, PastePlace at,
+                bool& shifted) -> std::optional<ItemAddress> {
+                if (n++ == m_allowed) {
+                    if (m_throws) throw std::bad_alloc();
+                    return std::nullopt;
+                }
+                return InsertCopiedItem(t, item, where, at, shifted);
+            },
+            pasted);
+        return pasted.count != 0;
+    }
+
+private:
+    std::size_t m_allowed;
+    bool m_throws;
+};
+
 TEST_F(TransferTest, InsertionStopsAtTheFirstRefusedItemAndCountsWhatWentIn) {
     const ClipSubtree subtree = Parsed(BlockOf(treetest::Build({S("t", {P("a"), P("b"), P("c")})}), 0));
-    const auto upTo = [this](std::size_t allowed, bool throwAfter) -> clipboard::InsertCopied {
-        return [this, allowed, throwAfter, n = std::size_t{0}](const TemplateItem& source, TreeItem target,
-                                                               bool asChild) mutable {
-            if (n++ == allowed) {
-                if (throwAfter) throw std::bad_alloc();
-                return TreeItem{};
-            }
-            return tree().InsertCopiedItem(source, target, asChild);
-        };
-    };
     const struct {
         std::size_t allowed;
         bool throws;
@@ -219,14 +242,15 @@ TEST_F(TransferTest, InsertionStopsAtTheFirstRefusedItemAndCountsWhatWentIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.allowed << (c.throws ? " then throw" : " then refuse"));
         Open(treetest::Build({S("A")}));
-        std::size_t inserted = 99;
+        ChangesThatGiveOut changes(c.allowed, c.throws);
+        tree().SetTemplateChanges(&changes);
         TreeItem top;
         if (c.throws)
-            EXPECT_THROW(top = clipboard::InsertSubtree(subtree, tree().GetRootItem(), upTo(c.allowed, true), inserted),
-                         std::bad_alloc);
+            EXPECT_THROW(top = tree().PasteSubtree(subtree, tree().GetRootItem(), PastePlace::Beside), std::bad_alloc);
         else
-            top = clipboard::InsertSubtree(subtree, tree().GetRootItem(), upTo(c.allowed, false), inserted);
-        EXPECT_EQ(inserted, c.allowed);
+            top = tree().PasteSubtree(subtree, tree().GetRootItem(), PastePlace::Beside);
+        tree().SetTemplateChanges(nullptr);
+        EXPECT_EQ(tmpl.ItemCount(0) + tmpl.ItemCount(1), 1 + c.allowed);
         EXPECT_EQ(tree().GetCount(), 1 + c.allowed);
         if (!c.throws) {
             EXPECT_EQ(bool(top), c.allowed != 0);
@@ -268,7 +292,7 @@ TEST(PasteLimits, APasteMayNeitherPassMaxListCountNorOverfillTheTargetList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(clipboard::FitsBeside(c.tmpl, c.target, c.subtree), c.fits);
+        EXPECT_EQ(SubtreeFits(c.tmpl, c.target, PastePlace::Beside, c.subtree), c.fits);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/ClipBlock.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
+#include "tests/support/HistorySupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ EditResult ApplyThroughHistory(TemplateHistory& h, Template& t, const Edit& e) {
     case Edit::Insert: r.ok = h.InsertItem(t, e.address, e.asChild, e.kind, r.address, r.shifted); break;
     case Edit::Delete: r.ok = h.DeleteItem(t, e.address); break;
     case Edit::Cut: r.ok = h.DeleteItem(t, e.address, EditKind::Cut); break;
-    case Edit::Paste: r.ok = h.PasteSubtree(t, e.address, e.clip, r.address); break;
+    case Edit::Paste: r.ok = historytest::PasteSubtree(h, t, e.address, e.clip, r.address); break;
     case Edit::Move: r.ok = h.MoveItem(t, e.address, e.up ? MoveDirection::Up : MoveDirection::Down, r.address); break;
     case Edit::Properties:
         r.ok = h.SetItemProperties(t, e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab, e.key);
@@ -599,7 +600,7 @@ void RunAction(TemplateHistory& history, Template& t, const MergeAction& a) {
         break;
     case MergeAction::RecordedName:  // the caller writes the model, then records
         t.SetItemProperties(a.at, a.value, item.text, item.choiceOne, item.newLine, item.tab);
-        history.RecordPropertyEdit(a.at, ItemField::Name, item.name, a.value, a.key);
+        historytest::RecordPropertyEdit(history, t, a.at, ItemField::Name, item.name, a.value, a.key);
         break;
     case MergeAction::Author: history.SetInfo(t, InfoField::Author, a.value, a.key); break;
     case MergeAction::Date: history.SetInfo(t, InfoField::Date, a.value, a.key); break;
@@ -749,7 +750,7 @@ TEST(TemplateHistory, UndoAndRedoReportWhatToSelectAndWhetherListsMoved) {
              std::vector<std::uint8_t> block;
              WriteClipBlock(t, MakeAddress(0, 0), block);
              ItemAddress top = 0;
-             return h.PasteSubtree(t, MakeAddress(0, 2), *ParseClipBlock(block), top);
+             return historytest::PasteSubtree(h, t, MakeAddress(0, 2), *ParseClipBlock(block), top);
          },
          EditKind::Paste, S::Structure, MakeAddress(0, 2), MakeAddress(0, 3), true, 0},
         {"edit a text",
@@ -788,12 +789,12 @@ TEST(TemplateHistory, CommandsThatChangeNothingRecordNothing) {
     EXPECT_FALSE(history.InsertItem(t, MakeAddress(3, 0), false, 1, out, shifted));
     EXPECT_FALSE(history.MoveItem(t, MakeAddress(0, 0), MoveDirection::Up, out));
     EXPECT_FALSE(history.MoveItem(t, MakeAddress(1, 0), MoveDirection::Down, out));
-    EXPECT_FALSE(history.PasteSubtree(t, MakeAddress(0, 0), ClipSubtree{}, out));
+    EXPECT_FALSE(historytest::PasteSubtree(history, t, MakeAddress(0, 0), ClipSubtree{}, out));
     const TemplateItem item = *t.ItemAt(0);
     EXPECT_TRUE(history.SetItemProperties(t, 0, item.name, item.text, item.choiceOne, item.newLine, item.tab, 3));
     history.SetInfo(t, InfoField::Author, t.author);
-    EXPECT_FALSE(history.RecordPropertyEdit(0, ItemField::Tab, "a", "b", 1));
-    EXPECT_FALSE(history.RecordPropertyEdit(0, ItemField::Name, 1, 0, 1));
+    EXPECT_FALSE(historytest::RecordPropertyEdit(history, t, 0, ItemField::Tab, "a", "b", 1));
+    EXPECT_FALSE(historytest::RecordPropertyEdit(history, t, 0, ItemField::Name, 1, 0, 1));
     EXPECT_FALSE(history.CanUndo());
     EXPECT_EQ(history.Undo(t).scope, HistoryChange::Scope::Nothing);
 }
@@ -907,4 +908,108 @@ TEST(TemplateHistory, UndoIsExactOnDamagedLinks) {
         while (history.CanRedo()) ASSERT_NE(history.Redo(t).scope, HistoryChange::Scope::Refused);
         ASSERT_TRUE(t == final);
     }
+}
+
+// A command of several changes is one step: undo takes all of them back to the
+// bytes before, redo gives the bytes after, whatever the changes were.
+TEST(TemplateHistory, ChangesInAStepGroupAreOneStep) {
+    Template t = Reloaded(modeltest::FromLinks({{1, 0, 0}, {2, 0}, {0}}));
+    TemplateHistory history;
+    history.SetInfo(t, InfoField::Author, "before");
+    const std::vector<std::uint8_t> start = SaveBytes(t);
+    ClipSubtree copy;
+    {
+        std::vector<std::uint8_t> block;
+        ASSERT_TRUE(WriteClipBlock(t, MakeAddress(1, 0), block));
+        copy = *ParseClipBlock(block);
+    }
+    {
+        // A subtree taken out and put in elsewhere, two fields edited, the
+        // information changed: the shape of a move or of a replace in many items.
+        TemplateHistory::StepGroup group(history, EditKind::Move);
+        ASSERT_TRUE(history.DeleteItem(t, MakeAddress(1, 0)));
+        PastedItems pasted;
+        ASSERT_TRUE(history.PasteSubtree(t, MakeAddress(0, 2), copy, pasted, PastePlace::AsChild));
+        const TemplateItem first = *t.ItemAt(0);
+        ASSERT_TRUE(history.SetItemProperties(t, 0, "first", first.text, first.choiceOne, first.newLine, first.tab, 7));
+        const TemplateItem second = *t.ItemAt(1);
+        ASSERT_TRUE(history.SetItemProperties(t, 1, second.name, "second", 0, 1, 1, 7));
+        history.SetInfo(t, InfoField::Date, "after", 3);
+        {
+            TemplateHistory::StepGroup inner(history, EditKind::Paste);  // joins the outer step
+            history.SetInfo(t, InfoField::Organization, "inner", 3);
+        }
+    }
+    const std::vector<std::uint8_t> done = SaveBytes(t);
+    ASSERT_NE(done, start);
+    EXPECT_TRUE(modeltest::IsWellFormed(t));
+    EXPECT_EQ(history.UndoCount(), 2u);
+    EXPECT_EQ(history.NextUndo(), EditKind::Move);
+
+    const HistoryChange undone = history.Undo(t);
+    EXPECT_EQ(undone.scope, HistoryChange::Scope::Structure);
+    EXPECT_EQ(undone.edit, EditKind::Move);
+    EXPECT_EQ(undone.select, MakeAddress(1, 0)) << "the item taken out is back";
+    EXPECT_EQ(SaveBytes(t), start);
+    const HistoryChange redone = history.Redo(t);
+    EXPECT_EQ(redone.scope, HistoryChange::Scope::Structure);
+    EXPECT_EQ(SaveBytes(t), done);
+
+    // Typing after the group starts a step of its own, and an empty group records nothing.
+    history.SetInfo(t, InfoField::Date, "afterwards", 3);
+    EXPECT_EQ(history.UndoCount(), 3u);
+    { TemplateHistory::StepGroup empty(history, EditKind::Move); }
+    EXPECT_EQ(history.UndoCount(), 3u);
+    history.Undo(t);
+    history.Undo(t);
+    history.Undo(t);
+    EXPECT_EQ(t.author, "");
+}
+
+// A paste as a child goes last into the target's child list, or brings the
+// list; both come back out whole, and the fit rule counts that list.
+TEST(TemplateHistory, APasteAsChildIsUndoneToTheSameBytes) {
+    const Template start = Reloaded(modeltest::FromLinks({{1, 0}, {0, 0}}));
+    ClipSubtree subtree;
+    {
+        std::vector<std::uint8_t> block;
+        ASSERT_TRUE(WriteClipBlock(start, MakeAddress(0, 0), block));
+        subtree = *ParseClipBlock(block);
+    }
+    ASSERT_EQ(subtree.newListCount, 1u);
+    const struct {
+        const char* what;
+        ItemAddress target;
+        ItemAddress top;
+        std::size_t lists;
+    } cases[] = {
+        {"into an existing child list", MakeAddress(0, 0), MakeAddress(1, 2), 3},
+        {"as the first child", MakeAddress(0, 1), MakeAddress(2, 0), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Template t = start;
+        TemplateHistory history;
+        PastedItems pasted;
+        ASSERT_TRUE(history.PasteSubtree(t, c.target, subtree, pasted, PastePlace::AsChild));
+        EXPECT_EQ(pasted.count, 3u);
+        EXPECT_EQ(pasted.created.front(), c.top);
+        EXPECT_EQ(t.ListCount(), c.lists);
+        EXPECT_TRUE(modeltest::IsWellFormed(t));
+        const std::vector<std::uint8_t> done = SaveBytes(t);
+        EXPECT_EQ(history.Undo(t).select, c.target);
+        EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+        history.Redo(t);
+        EXPECT_EQ(SaveBytes(t), done);
+    }
+
+    Template nearlyFull = start;
+    nearlyFull.MutableLists().resize(MaxListCount - 1);
+    EXPECT_TRUE(SubtreeFits(nearlyFull, MakeAddress(0, 0), PastePlace::AsChild, subtree)) << "one new list";
+    EXPECT_FALSE(SubtreeFits(nearlyFull, MakeAddress(0, 1), PastePlace::AsChild, subtree)) << "two new lists";
+    EXPECT_TRUE(SubtreeFits(nearlyFull, MakeAddress(0, 1), PastePlace::Beside, subtree));
+    Template fullChildren = start;
+    fullChildren.MutableLists()[1].resize(MaxItemsPerList);
+    EXPECT_FALSE(SubtreeFits(fullChildren, MakeAddress(0, 0), PastePlace::AsChild, subtree));
+    EXPECT_TRUE(SubtreeFits(fullChildren, MakeAddress(0, 0), PastePlace::Beside, subtree));
 }

@@ -46,7 +46,11 @@ public:
 
     void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
                             int tab) override;
-    void SetModified() override { m_bModified = 1; }
+    // Stores the edit as the frame's history would.
+    void OnInfoEdited(InfoField field, const ByteString& value) override {
+        InfoText(tmpl, field) = value;
+        m_bModified = 1;
+    }
     void ShowStatusNote(const QString& note) override { notes.push_back(note); }
 
     QWidget* Control(int id) const { return m_wndPropertyBar.Control(id); }

@@ -628,7 +628,7 @@ TEST_F(ShellTest, StatusNoteOfThePropertyPaneShowsInTheMessagePane) {
     host.ShowStatusNote(QStringLiteral("Недопустимый символ"));
     EXPECT_EQ(frame->m_wndStatusBar->MessageText(), QStringLiteral("Недопустимый символ"));
     EXPECT_EQ(frame->m_bModified, 0);
-    host.SetModified();
+    host.OnInfoEdited(InfoField::Author, ByteString("a"));
     EXPECT_EQ(frame->m_bModified, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/Template.h"
 #include "tests/support/Cp1251Text.h"
+#include "tests/support/HistorySupport.h"
 #include "tests/support/QtTestSupport.h"
 #include "tree/TreeWnd.h"
 
@@ -90,6 +91,12 @@ protected:
     QString LabelOf(TreeItem item);
     int ImageOf(TreeItem item);
     void ExpectMirrorsTemplate();
+    // Pastes a copy of `source` without its children next to (or as the last
+    // child of) `target` through the tree's paste; the new item, not selected.
+    TreeItem PasteCopy(const TemplateItem& source, TreeItem target, bool asChild) {
+        return tree().PasteSubtree(historytest::OneItem(source), target,
+                                   asChild ? PastePlace::AsChild : PastePlace::Beside);
+    }
 
     Template tmpl;
     RecordingHost host{tmpl};

@@ -135,7 +135,7 @@ public:
                                 static_cast<std::uint8_t>(tab));
         ++edits;
     }
-    void SetModified() override {}
+    void OnInfoEdited(InfoField field, const ByteString& value) override { InfoText(tmpl, field) = value; }
     void ShowStatusNote(const QString& note) override { notes.push_back(note); }
 
     Template tmpl;

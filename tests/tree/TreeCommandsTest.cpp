@@ -223,7 +223,7 @@ TEST_F(Commands, DeletingAnItemWithChildrenRebuildsAlthoughSiblingsRemain) {
 TEST_F(Commands, RebuildAfterDeletionEqualsAFreshBuild) {
     Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c", {S("c1", {S("c11")})})}));
     // Pictures and a label that only a rebuild puts right.
-    const TreeItem pasted = tree().InsertCopiedItem(Source(2, 1), ItemAt({2, 0}), true);
+    const TreeItem pasted = PasteCopy(Source(2, 1), ItemAt({2, 0}), true);
     ASSERT_TRUE(pasted);
     EXPECT_EQ(ImageOf(pasted), 0);
     tree().SetItemText(ItemAt({1}), TreeLabel::Text(Cp("своя")));
@@ -320,9 +320,9 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
     Open(Build({S("a"), S("b")}));
     const TreeItem a = ItemAt({0});
     host.Forget();
-    const TreeItem top = tree().InsertCopiedItem(Source(ItemKind::Section, 0), a, false);
+    const TreeItem top = PasteCopy(Source(ItemKind::Section, 0), a, false);
     ASSERT_TRUE(top);
-    const TreeItem child = tree().InsertCopiedItem(Source(ItemKind::Parameter, 1), top, true);
+    const TreeItem child = PasteCopy(Source(ItemKind::Parameter, 1), top, true);
     ASSERT_TRUE(child);
     EXPECT_EQ(ItemAt({1}), top);
     EXPECT_EQ(tree().GetItemData(top), 1u);
@@ -338,7 +338,7 @@ TEST_F(Commands, CopiedItemGoesInAsSiblingOrChildUnselected) {
 }
 
 TEST_F(Commands, CopiedKindTwoIsAParameterWithSectionPicturesUntilRebuilt) {
-    const TreeItem copy = tree().InsertCopiedItem(Source(2, 0), tree().GetRootItem(), false);
+    const TreeItem copy = PasteCopy(Source(2, 0), tree().GetRootItem(), false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(tmpl.ItemAt(1)->kind, ItemKind::Parameter);
     EXPECT_EQ(LabelOf(copy), "текст копии");
@@ -353,7 +353,7 @@ TEST_F(Commands, CopiedChildIsRefusedAtTheListLimit) {
     t.MutableLists().resize(MaxListCount);
     Open(t);
     const Template before = tmpl;
-    EXPECT_FALSE(tree().InsertCopiedItem(Source(ItemKind::Section, 1), ItemAt({0}), true));
+    EXPECT_FALSE(PasteCopy(Source(ItemKind::Section, 1), ItemAt({0}), true));
     EXPECT_EQ(tmpl, before);
     EXPECT_EQ(tree().GetCount(), 2u);
 }

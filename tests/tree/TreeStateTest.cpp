@@ -170,7 +170,9 @@ TEST_F(TreeStateTest, NewItemsAndPastedOnesKeepWhatWasOpenAndTheScrollPosition) 
         {"new section as child", [](CTemplateTree& t) { return t.NewSection(true); }, QStringLiteral("s20.1")},
         {"new parameter as child", [](CTemplateTree& t) { return t.NewParameter(true); }, QStringLiteral("s20.1")},
         {"pasted item",
-         [&](CTemplateTree& t) { return bool(t.InsertCopiedItem(pasted, t.GetSelectedItem(), false)); },
+         [&](CTemplateTree& t) {
+             return bool(t.PasteSubtree(historytest::OneItem(pasted), t.GetSelectedItem(), PastePlace::Beside));
+         },
          {}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,142 @@
+#include "frame/EditHistory.h"
+
+#include "tree/ItemRules.h"
+#include "tree/TemplateTree.h"
+
+#include <utility>
+
+namespace {
+
+// A merge key per item and text field: typing in one field of one item is one step.
+MergeKey TypingKey(ItemAddress address, ItemField field) {
+    return ((static_cast<MergeKey>(address) << 3) | static_cast<MergeKey>(field)) + 1;
+}
+
+MergeKey TypingKey(InfoField field) {
+    return static_cast<MergeKey>(field) + 1;
+}
+
+}  // namespace
+
+void EditHistory::SetTree(CTemplateTree* tree) {
+    m_tree = tree;
+    if (m_tree) m_tree->SetTemplateChanges(this);
+}
+
+// ---- TemplateChanges
+
+bool EditHistory::InsertItem(Template& tmpl, ItemAddress address, bool asChild, std::uint8_t kind,
+                             ItemAddress& newAddress, bool& siblingsShifted) {
+    return m_history.InsertItem(tmpl, address, asChild, kind, newAddress, siblingsShifted);
+}
+
+void EditHistory::DeleteItem(Template& tmpl, ItemAddress address, std::optional<ItemAddress>) {
+    m_history.DeleteItem(tmpl, address, m_deleteAs);
+}
+
+bool EditHistory::SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name, const ByteString& text,
+                                    std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab) {
+    const TemplateItem* item = tmpl.ItemAt(address);
+    if (item == nullptr) return false;
+    // The pane reports one changed field at a time; only typing merges.
+    const bool nameOnly = item->name != name && item->text == text;
+    const bool textOnly = item->text != text && item->name == name;
+    const bool flagsKept = item->choiceOne == choiceOne && item->newLine == newLine && item->tab == tab;
+    MergeKey key = kNoMerge;
+    if (flagsKept && nameOnly) key = TypingKey(address, ItemField::Name);
+    if (flagsKept && textOnly) key = TypingKey(address, ItemField::Text);
+    return m_history.SetItemProperties(tmpl, address, name, text, choiceOne, newLine, tab, key);
+}
+
+bool EditHistory::PasteSubtree(Template& tmpl, ItemAddress target, PastePlace place, const ClipSubtree& subtree,
+                               PastedItems& pasted) {
+    return m_history.PasteSubtree(tmpl, target, subtree, pasted, place);
+}
+
+// ---- The frame's commands
+
+void EditHistory::EditInfo(InfoField field, const ByteString& value) {
+    m_history.SetInfo(m_template, field, value, TypingKey(field));
+}
+
+bool EditHistory::MoveItem(MoveDirection direction) {
+    if (!m_tree) return false;
+    const TreeItem selected = m_tree->GetSelectedItem();
+    const TreeItem upper = direction == MoveDirection::Up ? m_tree->GetPrevSiblingItem(selected) : selected;
+    if (!upper) return false;
+    TreeRowState rows = m_tree->SaveRowState();
+    rows.SiblingsSwapped(m_tree->RowsOf(upper));
+    ItemAddress newAddress = 0;
+    if (!m_history.MoveItem(m_template, m_tree->GetItemData(selected), direction, newAddress)) return false;
+    ShowStructureChange(std::move(rows), {}, newAddress);
+    return true;
+}
+
+void EditHistory::Reset() {
+    m_history.Clear();
+    m_history.MarkSaved();
+}
+
+HistoryChange EditHistory::Travel(bool forward) {
+    const StructureEffect effect = forward ? m_history.NextRedoEffect() : m_history.NextUndoEffect();
+    std::optional<TreeRowState> rows;
+    if (m_tree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
+    const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
+    if (m_tree) ShowChange(change, forward, effect, rows);
+    return change;
+}
+
+// ---- Bringing the tree in step
+
+void EditHistory::ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect,
+                             const std::optional<TreeRowState>& rows) {
+    switch (change.scope) {
+    case HistoryChange::Scope::Nothing:
+    case HistoryChange::Scope::Refused:
+    case HistoryChange::Scope::Information: return;
+    case HistoryChange::Scope::Structure:
+        if (forward && change.edit == EditKind::Delete && change.listsChanged) {
+            // Done again, the delete shows what the delete command showed.
+            m_tree->DeleteAllItems();
+            m_tree->RebuildTree();
+            m_tree->SelectItem(m_tree->GetRootItem());
+        } else {
+            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
+        }
+        return;
+    case HistoryChange::Scope::Properties: {
+        const TreeItem item = change.select ? m_tree->FindItemByAddress(*change.select) : TreeItem{};
+        const TemplateItem* shown = change.select ? m_template.ItemAt(*change.select) : nullptr;
+        if (!item || !shown) return;
+        m_tree->SetItemText(item, TreeLabel::FromItem());
+        const int image = ImageIndexFor(shown->kind, shown->choiceOne);
+        m_tree->SetItemImage(item, image, image + 1);
+        if (m_tree->GetSelectedItem() != item)
+            m_tree->SelectItem(item);
+        else
+            m_tree->OnSelChanged();
+        return;
+    }
+    }
+}
+
+TreeRowState EditHistory::RowsAcross(const StructureEffect& effect) const {
+    TreeRowState rows = m_tree->SaveRowState();
+    const auto at = [&] { return m_tree->RowsOf(m_tree->FindItemByAddress(effect.address)); };
+    if (effect.kind == StructureEffect::Kind::Removes) rows.SubtreeRemoved(at());
+    if (effect.kind == StructureEffect::Kind::SwapsWithNext) rows.SiblingsSwapped(at());
+    return rows;
+}
+
+void EditHistory::ShowStructureChange(TreeRowState rows, const StructureEffect& effect,
+                                      std::optional<ItemAddress> select) {
+    if (!m_tree) return;
+    m_tree->DeleteAllItems();
+    m_tree->RebuildTree();
+    if (effect.kind == StructureEffect::Kind::Inserts)
+        rows.SubtreeInserted(m_tree->RowsOf(m_tree->FindItemByAddress(effect.address)));
+    TreeItem item = select ? m_tree->FindItemByAddress(*select) : TreeItem{};
+    if (!item) item = m_tree->GetRootItem();
+    rows.selectedRows = m_tree->RowsOf(item);
+    m_tree->RestoreRowState(rows);
+}

@@ -1,0 +1,59 @@
+#include "model/SubtreePaste.h"
+
+#include <algorithm>
+
+bool SubtreeFits(const Template& tmpl, ItemAddress target, PastePlace place, const ClipSubtree& subtree) {
+    const TemplateItem* item = tmpl.ItemAt(target);
+    if (subtree.nodes.empty() || item == nullptr) return false;
+    std::size_t newLists = subtree.newListCount;
+    if (place == PastePlace::Beside) {
+        if (tmpl.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
+    } else if (const std::uint16_t children = item->ChildListIndex(); children != 0) {
+        // A link to a missing list only exists in an unrepaired damaged template.
+        if (children >= tmpl.ListCount() || tmpl.ItemCount(children) >= MaxItemsPerList) return false;
+    } else {
+        // The target's first child brings its list.
+        ++newLists;
+    }
+    return newLists <= MaxListCount - std::min(tmpl.ListCount(), MaxListCount);
+}
+
+void InsertClipSubtree(const ClipSubtree& subtree, ItemAddress target, PastePlace place, const InsertClipNode& insert,
+                       PastedItems& pasted) {
+    pasted.created.assign(subtree.nodes.size(), 0);
+    pasted.count = 0;
+    pasted.siblingsShifted = false;
+    for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
+        const ClipNode& node = subtree.nodes[i];
+        const bool top = node.parent == ClipNode::npos;
+        bool shifted = false;
+        const std::optional<ItemAddress> address =
+            insert(node.item, top ? target : pasted.created[node.parent], top ? place : PastePlace::AsChild, shifted);
+        if (!address) break;
+        pasted.created[i] = *address;
+        if (top) pasted.siblingsShifted = shifted;
+        ++pasted.count;
+    }
+}
+
+std::optional<ItemAddress> InsertCopiedItem(Template& tmpl, const TemplateItem& item, ItemAddress where,
+                                            PastePlace place, bool& siblingsShifted) {
+    const std::uint8_t kind = item.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
+    ItemAddress address = 0;
+    if (!tmpl.InsertItem(where, place == PastePlace::AsChild, kind, address, siblingsShifted)) return std::nullopt;
+    tmpl.SetItemProperties(address, item.name, item.text, item.choiceOne, item.newLine, item.tab);
+    return address;
+}
+
+bool PasteClipSubtree(Template& tmpl, const ClipSubtree& subtree, ItemAddress target, PastePlace place,
+                      PastedItems& pasted) {
+    pasted = PastedItems{};
+    if (!SubtreeFits(tmpl, target, place, subtree)) return false;
+    InsertClipSubtree(
+        subtree, target, place,
+        [&tmpl](const TemplateItem& item, ItemAddress where, PastePlace at, bool& shifted) {
+            return InsertCopiedItem(tmpl, item, where, at, shifted);
+        },
+        pasted);
+    return pasted.count != 0;
+}
