@@ -10,6 +10,10 @@
 int main(int argc, char** argv) {
     const QStringList arguments = ProgramArguments(argc, argv);
     // Answered before any window system is needed.
+    if (arguments.contains(QStringLiteral("--help"))) {
+        std::printf("%s\n", res::UsageText().toUtf8().constData());
+        return 0;
+    }
     if (arguments.contains(QStringLiteral("--version"))) {
         std::printf("%s\n", res::VersionText().toUtf8().constData());
         return 0;

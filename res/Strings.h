@@ -20,6 +20,9 @@ QString ContactEmail();
 QString CreditLine();
 QString VersionText();  // "1.0.0.1"
 
+// What `talver --help` prints: how to start the program, in Russian.
+QString UsageText();
+
 namespace text {
 inline constexpr QStringView kSaveQuestion = u"Документ изменен. Сохранить?";
 inline constexpr QStringView kWarningCaption = u"Предупреждение.";

@@ -19,6 +19,10 @@ packages=(
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL
   clang-format git                          # scripts/check-format.sh: every tracked source in the code's style
+  dpkg-dev file                             # the .deb's library dependencies (dpkg-shlibdeps, which CPack runs on the programs it finds with file)
+  lintian                                   # the .deb checked as Debian checks packages (tests/packaging)
+  appstream desktop-file-utils              # appstreamcli validate and desktop-file-validate for the metainfo and the desktop entry
+  man-db bash-completion                    # the package's manual pages rendered with warnings shown, its bash completion tried
   "$@"
 )
 

@@ -43,5 +43,17 @@ TEST(CommandLine, VersionIsPrintedWithoutAWindow) {
     EXPECT_EQ(exitCode, 0);
 }
 
+TEST(CommandLine, HelpIsPrintedWithoutAWindow) {
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"a.tlv", "--help"}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        int exitCode = -1;
+        const QString usage = Output(QStringLiteral(TALVER_BIN), arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(usage.startsWith(QStringLiteral("Использование: talver [ФАЙЛ.tlv]\n"))) << usage.toStdString();
+        for (const char* option : {"--help  ", "--version  "})
+            EXPECT_TRUE(usage.contains(QLatin1String(option))) << option;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks what a desktop needs to open
-# a template by double-click: the program, its entry, its icons, the MIME type.
+# a template by double-click: the program, its entry, its icons, the MIME type;
+# and what else a user finds: manual pages, completion, the AppStream metainfo.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -7,9 +8,16 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(path bin/talver bin/talver-tool share/applications/talver.desktop
-             share/icons/hicolor/16x16/apps/talver.png share/icons/hicolor/32x32/apps/talver.png
-             share/mime/packages/talver.xml)
+set(paths bin/talver bin/talver-tool share/applications/talver.desktop share/mime/packages/talver.xml
+          share/man/man1/talver.1.gz share/man/man1/talver-tool.1.gz
+          share/man/ru/man1/talver.1.gz share/man/ru/man1/talver-tool.1.gz
+          share/bash-completion/completions/talver-tool share/metainfo/ru.provelmora.talver.metainfo.xml
+          share/doc/talver/copyright share/doc/talver/changelog.Debian.gz)
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND paths share/icons/hicolor/${size}x${size}/apps/talver.png
+       share/icons/hicolor/${size}x${size}/mimetypes/application-x-talver-template.png)
+endforeach()
+foreach(path ${paths})
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
