@@ -1,7 +1,7 @@
 // Build-time helper: draws the icons that desktop icon themes install from the
 // program's own 16-colour pictures, kept as XPM sources. A picture is only ever
 // enlarged or reduced by whole factors, pixel by pixel, so every size keeps the
-// hard edges of the original: no size is blurred by interpolation.
+// hard edges of the pictures: no size is blurred by interpolation.
 //
 //   talver-icon-export application SIZE OUT.png PICTURE.xpm...
 //       the program's picture, as large as whole factors allow, centred
