@@ -167,7 +167,7 @@ private:
     // false (the old template shown again) when memory ran out on the way.
     bool ShowLoadedTemplate(Template& loaded);
     // ---- EditCommands.cpp
-    // The undo keys, the tree's own keys and the merge breaks.
+    // Redo's second key, the property fields' Undo and Redo menu entries and the merge breaks.
     void InstallEditKeys();
     // The tree's open rows before a structural change that `effect` describes,
     // moved for the item that goes out or the siblings that swap.
