@@ -25,40 +25,22 @@
 
 namespace {
 
-// Ctrl+Z and Ctrl+Y reach the template's history wherever the keyboard is in
-// the window: the fields would otherwise take them for their own undo, and so
-// do the Undo and Redo entries of a field's context menu. Delete, Ctrl+C and
-// Ctrl+V are the delete, copy and paste commands while the tree has the
-// keyboard; in a field they keep their text meaning.
-class EditKeys : public QObject {
+// The Undo and Redo entries of a property field's context menu are the
+// template's, as Ctrl+Z and Ctrl+Y there are (frame/KeyRouter): the property
+// fields keep no undo of their own.
+class FieldMenus : public QObject {
 public:
-    EditKeys(CMainFrame& frame, CTemplateTree* tree) : QObject(&frame), m_frame(frame), m_tree(tree) {
-        qApp->installEventFilter(this);
-    }
-    ~EditKeys() override { qApp->removeEventFilter(this); }
+    explicit FieldMenus(CMainFrame& frame) : QObject(&frame), m_frame(frame) { qApp->installEventFilter(this); }
+    ~FieldMenus() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (!widget || widget->window() != &m_frame) return false;
-            const auto& key = static_cast<const QKeyEvent&>(*event);
-            // Left unaccepted, the press goes to the window's undo and redo actions.
-            return IsHistoryKey(key);
-        }
-        if (event->type() == QEvent::ContextMenu) {
-            QWidget* field = TextFieldOf(watched);
-            if (!field || field->window() != &m_frame) return false;
-            ShowFieldMenu(*field, static_cast<const QContextMenuEvent&>(*event).globalPos());
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && watched == m_tree) {
-            const int command = TreeCommand(static_cast<const QKeyEvent&>(*event));
-            if (command == 0) return false;
-            m_frame.OnCommand(command);
-            return true;
-        }
-        return false;
+        if (event->type() != QEvent::ContextMenu) return false;
+        QWidget* field = TextFieldOf(watched);
+        // Other fields, the find field among them, keep their own menu and undo.
+        if (!field || !m_frame.m_wndPropertyBar || !m_frame.m_wndPropertyBar->isAncestorOf(field)) return false;
+        ShowFieldMenu(*field, static_cast<const QContextMenuEvent&>(*event).globalPos());
+        return true;
     }
 
 private:
@@ -102,36 +84,15 @@ private:
             QMetaObject::invokeMethod(
                 &m_frame, [frame = &m_frame, command] { frame->OnCommand(command); }, Qt::QueuedConnection);
     }
-    static bool IsHistoryKey(const QKeyEvent& key) {
-        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-        if (mods == Qt::ControlModifier) return key.key() == Qt::Key_Z || key.key() == Qt::Key_Y;
-        return mods == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_Z;
-    }
-    static int TreeCommand(const QKeyEvent& key) {
-        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-        if (mods == Qt::NoModifier && key.key() == Qt::Key_Delete) return ID_DELETE_ITEM;
-        if (mods != Qt::ControlModifier) return 0;
-        if (key.key() == Qt::Key_C) return ID_COPY_SECTION;
-        if (key.key() == Qt::Key_V) return ID_PASTE_SECTION;
-        return 0;
-    }
-
     CMainFrame& m_frame;
-    CTemplateTree* m_tree;
 };
-
-QWidget* FocusedTextField(const QWidget& window) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != &window) return nullptr;
-    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ? focus : nullptr;
-}
 
 }  // namespace
 
 void CMainFrame::InstallEditKeys() {
     if (QAction* redo = m_actions.value(ID_EDIT_REDO))
         redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    new EditKeys(*this, m_pTree);
+    new FieldMenus(*this);
     // Typing into another field starts a step of its own.
     connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
     ResetHistory();
@@ -157,12 +118,6 @@ void CMainFrame::OnEditRedo() {
 }
 
 void CMainFrame::OnCutSection() {
-    // On a Russian-only layout Ctrl+Ч reaches this action even in a field; there
-    // it keeps its text meaning.
-    if (QWidget* field = FocusedTextField(*this)) {
-        QMetaObject::invokeMethod(field, "cut");
-        return;
-    }
     if (!CopyToClipboard(1) || !m_pTree) return;
     const EditHistory::DeletesAs asCut(m_editHistory, EditKind::Cut);
     // Unlike the delete command, the cut keeps the user's place in the tree.

@@ -18,10 +18,10 @@ bool LayoutIndependentKeys::IsOurWindow(const QObject* watched) const {
     if (!m_window || !watched->isWindowType()) return false;
     QWidget* active = QApplication::activeWindow();
     if (!active || active->windowHandle() != watched) return false;
-    // A floating toolbar is a tool window of the frame; Qt gives it the
-    // frame's shortcuts as well.
-    while (active != m_window && active->windowType() == Qt::Tool && active->parentWidget())
-        active = active->parentWidget()->window();
+    // A floating toolbar is a tool window of the frame, and Qt gives it the
+    // frame's shortcuts as well; a dialog that the frame opened has its own
+    // shortcuts and fields, whose Ctrl keys follow the physical key too.
+    while (active != m_window && active->parentWidget()) active = active->parentWidget()->window();
     return active == m_window;
 }
 
@@ -37,7 +37,9 @@ bool LayoutIndependentKeys::NeedsLatinKey(const QKeyEvent& event) {
 
 bool LayoutIndependentKeys::Redeliver(const QKeyEvent& event, Qt::Key latin) {
     QWidget* focus = QApplication::focusWidget();
-    QWidget* receiver = focus && focus->window() == m_window ? focus : m_window.data();
+    const QWidget* active = QApplication::activeWindow();
+    const bool focusIsOurs = focus && (focus->window() == m_window || focus->window() == active);
+    QWidget* receiver = focusIsOurs ? focus : m_window.data();
     // A press that the program sends itself goes through Qt's shortcut matching
     // first (QApplication does that for every press not from the window
     // system), with Qt's own rules of context: the focus widget's shortcuts,

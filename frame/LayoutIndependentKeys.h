@@ -26,8 +26,8 @@ class LayoutIndependentKeys : public QObject {
 public:
     using LatinKeySource = std::function<std::optional<Qt::Key>(const QKeyEvent&)>;
 
-    // Watches the key presses that reach `window` (and the tool windows it owns,
-    // such as a floating toolbar); `latinKey` tells a press's Latin key.
+    // Watches the key presses that reach `window` and the windows it owns (a
+    // floating toolbar, its dialogs); `latinKey` tells a press's Latin key.
     LayoutIndependentKeys(QWidget* window, LatinKeySource latinKey, QObject* parent = nullptr);
     ~LayoutIndependentKeys() override;
 

@@ -6,8 +6,8 @@
 #include "frame/DropRouter.h"
 #include "frame/FindBar.h"
 #include "frame/FrameServices.h"
+#include "frame/KeyRouter.h"
 #include "frame/LatinKey.h"
-#include "frame/LayoutIndependentKeys.h"
 #include "frame/RecentFileList.h"
 #include "frame/SessionAnswer.h"
 #include "frame/StatusBar.h"
@@ -57,8 +57,6 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
     // The drop router follows the window's consent: nothing is taken before
     // the start-up has ended and set acceptDrops.
     m_dropRouter = new DropRouter(this, [this](const QString& path) { OnDropFiles(path); });
-    // The accelerators follow the physical keys on every keyboard layout.
-    new LayoutIndependentKeys(this, &LatinKeyOf, this);
     m_disabledEntryPrompts = new DisabledEntryPrompts(
         [this](const QString& prompt) {
             if (m_wndStatusBar) m_wndStatusBar->ShowPrompt(prompt);
@@ -159,6 +157,9 @@ int CMainFrame::OnCreate() {
     setWindowIcon(res::AppIcon());
     m_clipFormat = res::text::kClipboardFormat.toString();
     InstallEditKeys();
+    // Who gets which key, and the accelerators by the physical key on every layout.
+    new KeyRouter(
+        *this, m_pTree, m_wndPropertyBar, [this](int id) { OnCommand(id); }, &LatinKeyOf);
     return 0;
 }
 

@@ -167,7 +167,7 @@ private:
     // false (the old template shown again) when memory ran out on the way.
     bool ShowLoadedTemplate(Template& loaded);
     // ---- EditCommands.cpp
-    // The undo keys, the tree's own keys and the merge breaks.
+    // Redo's second key, the property fields' Undo and Redo menu entries and the merge breaks.
     void InstallEditKeys();
     // Undo (forward = false) or Redo, and the tree and panes brought in step.
     void TravelHistory(bool forward);
