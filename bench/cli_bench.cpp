@@ -5,8 +5,8 @@
 // `memory_ratio` peaks.
 #include "bench/BenchTiming.h"
 #include "cli/ToolCommands.h"
-#include "model/SafeFileWrite.h"
 #include "model/Template.h"
+#include "model/io/FileRead.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

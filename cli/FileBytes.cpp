@@ -1,7 +1,8 @@
 #include "FileBytes.h"
 
-#include "FileIdentity.h"
 #include "ToolMessages.h"
+#include "model/io/FileIdentity.h"
+#include "model/io/WindowsPath.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Reading the tool's inputs, with messages in the tool's own words.
 #pragma once
 
-#include "model/SafeFileWrite.h"
+#include "model/io/FileRead.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "OutputTarget.h"
 
-#include "FileIdentity.h"
+#include "model/io/FileIdentity.h"
 
 #include <optional>
 

@@ -7,9 +7,10 @@
 #include "Listing.h"
 #include "OutputTarget.h"
 #include "ToolMessages.h"
-#include "model/SafeFileWrite.h"
 #include "model/Template.h"
 #include "model/TemplateWalk.h"
+#include "model/io/FileRead.h"
+#include "model/io/FileWrite.h"
 
 #include <array>
 #include <exception>

@@ -1,9 +1,10 @@
 // The template file: signature 0xD0, the three information strings, the list
 // count, then every list as an item count and its item records.
 #include "model/ByteCodec.h"
-#include "model/SafeFileWrite.h"
 #include "model/Template.h"
 #include "model/TemplateRepair.h"
+#include "model/io/FileRead.h"
+#include "model/io/FileWrite.h"
 
 #include <memory>
 #include <optional>

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace modeltest {
@@ -121,48 +118,6 @@ Template Chain(std::size_t lists) {
         all[l].push_back(item);
     }
     return t;
-}
-
-void TempDirTest::SetUp() {
-#ifdef _WIN32
-    // No mkdtemp: a random name, taken only if the directory did not exist yet.
-    std::mt19937_64 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-        const auto path = std::filesystem::temp_directory_path() / ("talver-model-" + std::to_string(rng()));
-        std::error_code ec;
-        if (std::filesystem::create_directory(path, ec)) {
-            const std::u8string utf8 = path.u8string();  // paths are UTF-8 throughout the model
-            dir.assign(utf8.begin(), utf8.end());
-        }
-    }
-    ASSERT_FALSE(dir.empty());
-#else
-    char pattern[] = "/tmp/talver-model-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-#endif
-    ::chmod(dir.c_str(), 0755);
-}
-
-void TempDirTest::TearDown() {
-    ::chmod(dir.c_str(), 0755);
-#ifdef _WIN32
-    std::filesystem::remove_all(std::filesystem::u8path(dir));
-#else
-    std::filesystem::remove_all(dir);
-#endif
-}
-
-std::string TempDirTest::Write(const std::string& name, std::string_view bytes) const {
-    const std::string path = dir + "/" + name;
-#ifdef _WIN32
-    // A narrow name would be taken in the ANSI code page, not as UTF-8.
-    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
-#else
-    std::ofstream out(path, std::ios::binary);
-#endif
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
 }
 
 }  // namespace modeltest

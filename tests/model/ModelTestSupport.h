@@ -34,17 +34,6 @@ Template RandomTemplate(std::mt19937& rng, std::size_t operations);
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values);
 std::vector<std::uint8_t> SaveBytes(const Template& tmpl);
 
-// A fresh directory under /tmp for each test, removed with all it holds
-// (made writable again first, in case the test took that away).
-class TempDirTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Writes `bytes` to `name` inside the directory and returns the path.
-    std::string Write(const std::string& name, std::string_view bytes) const;
-    std::string dir;
-};
-
 // A chain of `lists` lists, each holding one section whose child list is the next.
 Template Chain(std::size_t lists);
 

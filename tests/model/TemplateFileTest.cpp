@@ -1,5 +1,6 @@
 #include "ModelTestSupport.h"
 #include "model/Template.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/WorkedExamples.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::string Chars(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-using TemplateFile = modeltest::TempDirTest;
+using TemplateFile = filetest::TempDirTest;
 
 }  // namespace
 

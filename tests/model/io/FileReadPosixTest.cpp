@@ -1,93 +1,23 @@
-// Reading a file whole: only regular files, never waiting on a FIFO or a device,
-// and a template's signature checked before anything more is read.
-#include "FileTestSupport.h"
-#include "ModelTestSupport.h"
-#include "model/SafeFileWrite.h"
+// Reading on POSIX systems: only regular files, never waiting on a FIFO or a
+// device, and a template's signature checked before anything more is read.
 #include "model/Template.h"
+#include "model/io/FileRead.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FileTestSupportPosix.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
-#ifdef _WIN32
-#include <windows.h>
-
-namespace {
-
-class FileRead : public modeltest::TempDirTest {};
-
-// The Load error code, or kLoaded.
-constexpr int kLoaded = 250;
-int LoadResult(const std::string& path) {
-    Template t;
-    LoadReport report;
-    if (t.Load(path, &report)) return kLoaded;
-    EXPECT_EQ(report.error.path, path);
-    EXPECT_EQ(t.ListCount(), 0u);
-    return static_cast<int>(report.error.code);
-}
-
-}  // namespace
-
-TEST_F(FileRead, OnlyRegularTemplateFilesAreReadAndNothingWaits) {
-    // A pipe whose writer never writes: a reader that got past the check would
-    // wait in ReadFile for ever.
-    const std::wstring pipeName = L"\\\\.\\pipe\\talver-file-read-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE server =
-        ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    const std::u8string pipeUtf8 = std::filesystem::path(pipeName).u8string();
-    const std::string pipe(pipeUtf8.begin(), pipeUtf8.end());
-    struct Case {
-        std::string path;
-        int expected;
-    } const cases[] = {
-        {"NUL", static_cast<int>(FileErrc::NotRegularFile)},
-        {pipe, static_cast<int>(FileErrc::NotRegularFile)},
-        {dir, static_cast<int>(FileErrc::IsDirectory)},
-        {dir + "/missing.tlv", static_cast<int>(FileErrc::NotFound)},
-        {dir + "/missing/t.tlv", static_cast<int>(FileErrc::NotFound)},
-        {Write("empty.tlv", ""), static_cast<int>(FileErrc::Empty)},
-        {Write("json.txt", "{\"author\": \"\"}"), static_cast<int>(FileErrc::NotTemplate)},
-        {Write("short.tlv", "\xD0\x01"), static_cast<int>(FileErrc::Truncated)},
-        {Write("right.tlv", std::string_view("\xD0\0\0\0\0\0\0\0\0", 9)), kLoaded},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(LoadResult(c.path), c.expected);
-    }
-    ::CloseHandle(server);
-}
-
-TEST_F(FileRead, WithoutASignatureAnyRegularFileIsReadWhole) {
-    std::string large(3 << 20, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
-    const std::pair<std::string, std::string> cases[] = {
-        {Write("empty.json", ""), ""},
-        {Write("doc.json", "{\"lists\": []}"), "{\"lists\": []}"},
-        {Write("large.bin", large), large},
-    };
-    for (const auto& [path, content] : cases) {
-        SCOPED_TRACE(path);
-        FileContent whole;
-        FileError error;
-        ASSERT_TRUE(ReadWholeFile(path, whole, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(whole.data.get(), whole.data.get() + whole.size), content);
-        std::vector<std::uint8_t> bytes{1, 2, 3};
-        ASSERT_TRUE(ReadWholeFile(path, bytes, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
-    }
-}
-
-#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using FileRead = filetest::TempDirTest;
 
 namespace {
 
@@ -128,8 +58,8 @@ int InChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-using modeltest::DropRights;
-using modeltest::MakeSocket;
+using filetest::DropRights;
+using filetest::MakeSocket;
 
 int LoadInChild(const std::string& path, bool otherUser) {
     return InChild([&] {
@@ -157,8 +87,6 @@ bool MakeSparse(const std::string& path, char first, off_t size) {
     if (fd >= 0) ::close(fd);
     return made;
 }
-
-class FileRead : public modeltest::TempDirTest {};
 
 }  // namespace
 
@@ -214,30 +142,6 @@ TEST_F(FileRead, HugeTemplateFailsForWantOfMemory) {
     EXPECT_EQ(ReadInChild(huge), static_cast<int>(FileErrc::OutOfMemory));
 }
 
-TEST_F(FileRead, WithoutASignatureAnyRegularFileIsReadWhole) {
-    // The tool reads JSON through the same reader, without the template's check.
-    std::string large(3 << 20, '\0');
-    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
-    const std::pair<std::string, std::string> cases[] = {
-        {Write("empty.json", ""), ""},
-        {Write("doc.json", "{\"lists\": []}"), "{\"lists\": []}"},
-        {Write("large.bin", large), large},
-    };
-    for (const auto& [path, content] : cases) {
-        SCOPED_TRACE(path);
-        FileContent whole;
-        FileError error;
-        ASSERT_TRUE(ReadWholeFile(path, whole, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(whole.data.get(), whole.data.get() + whole.size), content);
-        std::vector<std::uint8_t> bytes{1, 2, 3};
-        ASSERT_TRUE(ReadWholeFile(path, bytes, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
-    }
-    const std::string pipe = dir + "/pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-    EXPECT_EQ(ReadInChild(pipe), static_cast<int>(FileErrc::NotRegularFile));
-}
-
 TEST_F(FileRead, AFileLargerThanItClaimsIsReadToItsEnd) {
     // /proc files claim a size of 0; this one is always longer than the page the
     // reader starts with, so the buffer has to grow.
@@ -251,4 +155,8 @@ TEST_F(FileRead, AFileLargerThanItClaimsIsReadToItsEnd) {
     EXPECT_NE(text.find("[stack]"), std::string::npos);
 }
 
-#endif  // _WIN32
+TEST_F(FileRead, WithoutASignatureAFifoIsStillRefused) {
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    EXPECT_EQ(ReadInChild(pipe), static_cast<int>(FileErrc::NotRegularFile));
+}

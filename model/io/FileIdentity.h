@@ -1,6 +1,7 @@
-// Which file a name or an open standard stream stands for, so that the tool can
-// tell when two of them are one file: an output that is the input itself, or an
-// output path such as /dev/stdout that is the stream the tool already writes to.
+// Which file a name or an open standard stream stands for, so that two of them
+// can be told to be one file: an output that is the input itself, or an output
+// path such as /dev/stdout that is the stream the tool already writes to.
+// One interface, written in FileIdentityPosix.cpp and FileIdentityWindows.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Shorthands for the tests of reading and saving files: other kinds of files to
-// find in the way, and another user to be.
+// What the POSIX tests of reading and saving files share: other kinds of files
+// to find in the way, and another user to be.
 #pragma once
 
 #ifndef _WIN32
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace modeltest {
+namespace filetest {
 
 inline constexpr uid_t kNobody = 65534;  // nobody, and also nogroup's id on Debian
 
@@ -36,6 +36,6 @@ inline bool MakeSocket(const std::string& path) {
     return bound;
 }
 
-}  // namespace modeltest
+}  // namespace filetest
 
 #endif  // _WIN32

@@ -1,14 +1,13 @@
-// Saving replaces the target only once the new content is completely on disk,
-// never replaces what is not a regular file, and never grants more than the old
-// file did.
-#include "FileTestSupport.h"
-#include "ModelTestSupport.h"
-#include "model/SafeFileWrite.h"
+// Saving on POSIX systems replaces the target only once the new content is
+// completely on disk, never replaces what is not a regular file, and never
+// grants more than the old file did.
 #include "model/Template.h"
+#include "model/io/FileWrite.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FileTestSupportPosix.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,239 +17,6 @@
 #include <fstream>
 #include <functional>
 
-#ifdef _WIN32
-#include <windows.h>
-
-namespace fs = std::filesystem;
-
-// Windows keeps no permission bits, owners or FIFOs to speak of: its tests are
-// the read-only attribute, the other attributes, folders and devices in the way,
-// a file another program holds open, and names beyond the ANSI code page.
-namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-DWORD Attributes(const std::string& path) {
-    return ::GetFileAttributesW(fs::u8path(path).wstring().c_str());
-}
-
-bool SetAttributes(const std::string& path, DWORD attributes) {
-    return ::SetFileAttributesW(fs::u8path(path).wstring().c_str(), attributes) != 0;
-}
-
-Template Sample(std::size_t items = 3) {
-    Template t;
-    t.author = "author";
-    t.AddInitialSection();
-    t.MutableLists()[0].resize(items);
-    return t;
-}
-
-std::string Expected(const Template& t) {
-    const auto bytes = modeltest::SaveBytes(t);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class SafeSave : public modeltest::TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        target = Write("old.tlv", "old content");
-    }
-    void TearDown() override {
-        for (const auto& entry : fs::directory_iterator(dir))
-            ::SetFileAttributesW(entry.path().wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-        TempDirTest::TearDown();
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const std::u8string name = entry.path().filename().u8string();
-            names.emplace_back(name.begin(), name.end());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string target;
-};
-
-}  // namespace
-
-TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsAttributes) {
-    ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    const Template t = Sample();
-    FileError error;
-    ASSERT_TRUE(t.Save(target, &error)) << static_cast<int>(error.code);
-    EXPECT_EQ(ReadAll(target), Expected(t));
-    EXPECT_EQ(Attributes(target) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
-              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
-TEST_F(SafeSave, ReadOnlyTargetIsRefusedAndUnchanged) {
-    ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_READONLY));
-    FileError error;
-    EXPECT_FALSE(Sample().Save(target, &error));
-    EXPECT_EQ(error.code, FileErrc::ReadOnly);
-    EXPECT_EQ(ReadAll(target), "old content");
-    EXPECT_NE(Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
-TEST_F(SafeSave, TargetHeldOpenByAnotherProgramIsUnchangedAndNoTemporaryRemains) {
-    // Another program reading the file without letting it be renamed or deleted.
-    HANDLE held = ::CreateFileW(fs::u8path(target).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    FileError error;
-    EXPECT_FALSE(Sample().Save(target, &error));
-    EXPECT_EQ(error.code, FileErrc::AccessDenied);
-    ::CloseHandle(held);
-    EXPECT_EQ(ReadAll(target), "old content");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
-TEST_F(SafeSave, AbandonedContentLeavesTheOldFileAndNoTemporary) {
-    const std::vector<std::uint8_t> half(5000, 0x41);
-    const auto halfThenGiveUp = [&](const ContentWriter& write) {
-        EXPECT_TRUE(write(half));
-        return false;
-    };
-    FileError error;
-    EXPECT_FALSE(WriteFileReplacing(target, halfThenGiveUp, &error));
-    EXPECT_EQ(error.code, FileErrc::Abandoned);
-    EXPECT_EQ(ReadAll(target), "old content");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
-TEST_F(SafeSave, SaveFailuresNameTheirReason) {
-    fs::create_directory(dir + "/folder");
-    struct Case {
-        std::string path;
-        FileErrc expected;
-    } const cases[] = {
-        {dir + "/no/such/dir/t.tlv", FileErrc::NotFound},
-        {dir + "/old.tlv/inside.tlv", FileErrc::NotFound},
-        {dir + "/folder", FileErrc::IsDirectory},
-        {"NUL", FileErrc::NotRegularFile},
-    };
-    const std::vector<std::string> before = Entries();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        FileError error;
-        EXPECT_FALSE(Sample().Save(c.path, &error));
-        EXPECT_EQ(error.code, c.expected);
-        EXPECT_EQ(Entries(), before);
-        EXPECT_TRUE(fs::is_empty(dir + "/folder"));
-        EXPECT_EQ(ReadAll(target), "old content");
-    }
-}
-
-TEST_F(SafeSave, EveryNameTheFileSystemTakesCanBeSavedBack) {
-    // Names are UTF-8 in the model and UTF-16 for Windows; the ANSI code page
-    // could hold neither the Cyrillic name nor the Chinese one.
-    std::string cyrillic;
-    for (int i = 0; i < 120; ++i) cyrillic += "ж";
-    const Template t = Sample();
-    for (const std::string& name : {std::string(255, 'n'), cyrillic, std::string("\xE4\xB8\xAD.tlv")}) {
-        SCOPED_TRACE(name.size());
-        const std::string path = Write(name, "old");
-        ASSERT_EQ(ReadAll(path), "old");
-        FileError error;
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        std::vector<std::uint8_t> back;
-        EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(back.begin(), back.end()), Expected(t));
-        fs::remove(fs::u8path(path));
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        fs::remove(fs::u8path(path));
-    }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
-namespace {
-
-// The names in the folder `wide` (a WindowsFilePath); std::filesystem of
-// MinGW's libstdc++ does not walk "\\?\" paths.
-std::vector<std::string> WideEntries(const std::wstring& wide) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW((wide + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(fs::path(name).string());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return names;
-}
-
-}  // namespace
-
-TEST_F(SafeSave, FolderPathsBeyondMaxPathSaveReplaceAndReadBack) {
-    // Three folders of 100 characters: the file's path is over 300 characters
-    // long, beyond MAX_PATH (260), in both the "/" and the "\" spelling.
-    std::vector<std::string> folders;
-    std::string folder = dir;
-    for (const char letter : {'a', 'b', 'c'}) {
-        folder += "/" + std::string(100, letter);
-        folders.push_back(folder);
-        ASSERT_TRUE(::CreateDirectoryW(WindowsFilePath(folder).c_str(), nullptr)) << ::GetLastError();
-    }
-    std::string backslashed = folder + "/long.tlv";
-    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-    for (const std::string& path : {folder + "/long.tlv", backslashed}) {
-        SCOPED_TRACE(path.substr(0, 3) + "..." + path.substr(path.size() - 10));
-        ASSERT_GT(path.size(), 300u);
-        const Template first = Sample(2);
-        const Template second = Sample(5);
-        FileError error;
-        EXPECT_TRUE(first.Save(path, &error)) << static_cast<int>(error.code);   // a new file
-        EXPECT_TRUE(second.Save(path, &error)) << static_cast<int>(error.code);  // replacing it
-        std::vector<std::uint8_t> back;
-        EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(back.begin(), back.end()), Expected(second));
-        EXPECT_EQ(WideEntries(WindowsFilePath(folder)), std::vector<std::string>{"long.tlv"});
-        EXPECT_TRUE(IsSameFile(path, folder + "/long.tlv"));
-        EXPECT_TRUE(::DeleteFileW(WindowsFilePath(path).c_str()));
-    }
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryW(WindowsFilePath(*it).c_str());
-}
-
-TEST_F(SafeSave, OtherHardLinksKeepTheOldContent) {
-    const std::string other = dir + "/other-name.tlv";
-    fs::create_hard_link(target, other);
-    const Template t = Sample();
-    ASSERT_TRUE(t.Save(target));
-    EXPECT_EQ(ReadAll(target), Expected(t));
-    EXPECT_EQ(ReadAll(other), "old content");
-}
-
-TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
-    const std::string hard = dir + "/hard.tlv";
-    const std::string twin = Write("twin.tlv", "old content");
-    fs::create_hard_link(target, hard);
-    const std::string missing = dir + "/missing.tlv";
-    std::string backslashed = target;
-    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-    const std::tuple<std::string, std::string, bool> cases[] = {
-        {target, target, true},      {target, hard, true},
-        {backslashed, target, true}, {dir + "/./old.tlv", target, true},
-        {target, twin, false},       {target, missing, false},
-        {missing, missing, false},   {target, dir, false},
-    };
-    for (const auto& [a, b, same] : cases) {
-        SCOPED_TRACE(a + " | " + b);
-        EXPECT_EQ(IsSameFile(a, b), same);
-    }
-}
-
-#else
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -263,10 +29,13 @@ TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using modeltest::BecomeNobody;
-using modeltest::DropRights;
-using modeltest::kNobody;
-using modeltest::MakeSocket;
+using filetest::BecomeNobody;
+using filetest::DropRights;
+using filetest::Expected;
+using filetest::kNobody;
+using filetest::MakeSocket;
+using filetest::ReadAll;
+using filetest::Sample;
 
 // Every umask call of this test program comes here, so that a test can see
 // whether a save touched the process-wide mask.
@@ -278,11 +47,6 @@ extern "C" mode_t umask(mode_t mask) noexcept {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 void WriteAll(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -291,19 +55,6 @@ mode_t Mode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st.st_mode & 07777;
-}
-
-Template Sample(std::size_t items = 3) {
-    Template t;
-    t.author = "author";
-    t.AddInitialSection();
-    t.MutableLists()[0].resize(items);
-    return t;
-}
-
-std::string Expected(const Template& t) {
-    const auto bytes = modeltest::SaveBytes(t);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Runs `body` in a child process (to change its user or limits without touching
@@ -378,22 +129,9 @@ bool SupportsUnnamedFiles(const std::string& directory) {
     return true;
 }
 
-class SafeSave : public modeltest::TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        target = Write("old.tlv", "old content");
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string target;
-};
-
 }  // namespace
+
+using SafeSave = filetest::SaveTargetTest;
 
 TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsPermissions) {
     ::chmod(target.c_str(), 0640);
@@ -752,22 +490,3 @@ TEST_F(SafeSave, SaveFailuresOnAFullOrReadOnlyFileSystemNameTheirReason_NeedsRoo
         EXPECT_EQ(status, static_cast<int>(c.expected));
     }
 }
-
-TEST_F(SafeSave, IsSameFileKnowsAFileByEachOfItsNames) {
-    const std::string hard = dir + "/hard.tlv";
-    const std::string soft = dir + "/soft.tlv";
-    const std::string twin = Write("twin.tlv", "old content");
-    ASSERT_EQ(::link(target.c_str(), hard.c_str()), 0);
-    fs::create_symlink("old.tlv", soft);
-    const std::string missing = dir + "/missing.tlv";
-    const std::tuple<std::string, std::string, bool> cases[] = {
-        {target, target, true}, {target, hard, true},     {soft, target, true},      {dir + "/./old.tlv", target, true},
-        {target, twin, false},  {target, missing, false}, {missing, missing, false}, {target, dir, false},
-    };
-    for (const auto& [a, b, same] : cases) {
-        SCOPED_TRACE(a + " | " + b);
-        EXPECT_EQ(IsSameFile(a, b), same);
-    }
-}
-
-#endif  // _WIN32

@@ -1,0 +1,36 @@
+// Replacing a file without ever leaving it half written.
+//
+// The new content goes to a temporary file in the target's folder, which then
+// takes the target's name in one rename. Where the system allows (Linux
+// O_TMPFILE) the temporary file has no name until it is complete, so a save that
+// is killed half-way leaves nothing behind; elsewhere it is called ".tlv-XXXXXX"
+// (a fixed, short name, so that any name the file system accepts can be saved back).
+// The rename gives the target's name a new file: other hard links to the old file
+// keep the old content, as they do with most editors' saves.
+//
+// One interface for both systems, written in FileWritePosix.cpp and FileWriteWindows.cpp.
+#pragma once
+
+#include "model/FileError.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+// Writes `bytes` to `path`. A symbolic link is followed and its target replaced,
+// the link staying a link. An existing target keeps its owner and group (where the
+// process may set them), its permission bits, its ACL and its extended attributes;
+// the new file never grants anybody more than the old one did. A read-only target
+// is refused, and so is anything that is not a regular file (a FIFO, a device, a
+// socket: NotRegularFile, also behind a link such as /dev/stdout) — writing there
+// is not a file replacement. On failure the old file is unchanged, no temporary
+// file remains, and `error` (when given) holds the reason.
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileError* error);
+
+// The same, for content produced piece by piece: `produce` passes each piece to
+// the writer it is given, which returns false once writing failed; `produce`
+// returns false to abandon the save (the target then stays as it was).
+using ContentWriter = std::function<bool(std::span<const std::uint8_t>)>;
+using ContentProducer = std::function<bool(const ContentWriter&)>;
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error);
