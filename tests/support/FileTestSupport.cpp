@@ -42,6 +42,11 @@ void TempDirTest::SetUp() {
 
 void TempDirTest::TearDown() {
     ::chmod(dir.c_str(), 0755);
+    // Windows removes no read-only file (a test's target may be one); links are
+    // not followed, so nothing outside the folder changes.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(dir), ec))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
     fs::remove_all(fs::u8path(dir));
 }
 

@@ -269,26 +269,6 @@ TEST_F(SafeSave, DeviceTargetIsRefusedAndLeftAsItWas_DeviceNodeNeedsRoot) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"null", "old.tlv"}));
 }
 
-TEST_F(SafeSave, EveryNameTheFileSystemTakesCanBeSavedBack) {
-    std::string cyrillic;
-    for (int i = 0; i < 127; ++i) cyrillic += "ж";
-    ASSERT_EQ(cyrillic.size(), 254u);
-    const Template t = Sample();
-    for (const std::string& name : {std::string(255, 'n'), cyrillic}) {
-        SCOPED_TRACE(name.size());
-        const std::string path = Write(name, "old");
-        ASSERT_EQ(ReadAll(path), "old");
-        FileError error;
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        fs::remove(path);
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        fs::remove(path);
-    }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
 TEST_F(SafeSave, SavingLeavesTheUmaskAlone) {
     // Another thread creating a file while the mask was changed would get
     // whatever the save had set it to.

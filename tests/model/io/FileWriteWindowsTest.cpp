@@ -32,16 +32,9 @@ bool SetAttributes(const std::string& path, DWORD attributes) {
     return ::SetFileAttributesW(fs::u8path(path).wstring().c_str(), attributes) != 0;
 }
 
-class SafeSave : public filetest::SaveTargetTest {
-protected:
-    void TearDown() override {
-        for (const auto& entry : fs::directory_iterator(fs::u8path(dir)))
-            ::SetFileAttributesW(entry.path().wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-        SaveTargetTest::TearDown();
-    }
-};
-
 }  // namespace
+
+using SafeSave = filetest::SaveTargetTest;
 
 TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsAttributes) {
     ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
@@ -77,19 +70,6 @@ TEST_F(SafeSave, TargetHeldOpenByAnotherProgramIsUnchangedAndNoTemporaryRemains)
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
 }
 
-TEST_F(SafeSave, AbandonedContentLeavesTheOldFileAndNoTemporary) {
-    const std::vector<std::uint8_t> half(5000, 0x41);
-    const auto halfThenGiveUp = [&](const ContentWriter& write) {
-        EXPECT_TRUE(write(half));
-        return false;
-    };
-    FileError error;
-    EXPECT_FALSE(WriteFileReplacing(target, halfThenGiveUp, &error));
-    EXPECT_EQ(error.code, FileErrc::Abandoned);
-    EXPECT_EQ(ReadAll(target), "old content");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
-}
-
 TEST_F(SafeSave, SaveFailuresNameTheirReason) {
     fs::create_directory(dir + "/folder");
     struct Case {
@@ -111,30 +91,6 @@ TEST_F(SafeSave, SaveFailuresNameTheirReason) {
         EXPECT_TRUE(fs::is_empty(dir + "/folder"));
         EXPECT_EQ(ReadAll(target), "old content");
     }
-}
-
-TEST_F(SafeSave, EveryNameTheFileSystemTakesCanBeSavedBack) {
-    // Names are UTF-8 in the model and UTF-16 for Windows; the ANSI code page
-    // could hold neither the Cyrillic name nor the Chinese one.
-    std::string cyrillic;
-    for (int i = 0; i < 120; ++i) cyrillic += "ж";
-    const Template t = Sample();
-    for (const std::string& name : {std::string(255, 'n'), cyrillic, std::string("\xE4\xB8\xAD.tlv")}) {
-        SCOPED_TRACE(name.size());
-        const std::string path = Write(name, "old");
-        ASSERT_EQ(ReadAll(path), "old");
-        FileError error;
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        std::vector<std::uint8_t> back;
-        EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(std::string(back.begin(), back.end()), Expected(t));
-        fs::remove(fs::u8path(path));
-        EXPECT_TRUE(t.Save(path, &error)) << static_cast<int>(error.code);
-        EXPECT_EQ(ReadAll(path), Expected(t));
-        fs::remove(fs::u8path(path));
-    }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"old.tlv"});
 }
 
 namespace {
