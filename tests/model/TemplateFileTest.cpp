@@ -31,7 +31,7 @@ std::string Chars(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-using TemplateFile = filetest::TempDirTest;
+using TemplateFile = iotest::TempDirTest;
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace filetest {
+namespace iotest {
 
 void TempDirTest::SetUp() {
 #ifdef _WIN32
@@ -97,4 +97,4 @@ std::string Expected(const Template& t) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace filetest
+}  // namespace iotest

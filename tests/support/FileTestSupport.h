@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace filetest {
+namespace iotest {
 
 // A fresh directory under the system's temporary folder for each test, removed
 // with all it holds (made writable again first, in case the test took that away).
@@ -45,4 +45,4 @@ bool IsSameFile(const std::string& a, const std::string& b);
 Template Sample(std::size_t items = 3);
 std::string Expected(const Template& t);
 
-}  // namespace filetest
+}  // namespace iotest

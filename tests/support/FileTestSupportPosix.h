@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace filetest {
+namespace iotest {
 
 inline constexpr uid_t kNobody = 65534;  // nobody, and also nogroup's id on Debian
 
@@ -36,6 +36,6 @@ inline bool MakeSocket(const std::string& path) {
     return bound;
 }
 
-}  // namespace filetest
+}  // namespace iotest
 
 #endif  // _WIN32

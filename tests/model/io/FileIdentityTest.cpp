@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-using FileIdentityOfPath = filetest::SaveTargetTest;
+using FileIdentityOfPath = iotest::SaveTargetTest;
 
 TEST_F(FileIdentityOfPath, KnowsAFileByEachOfItsNames) {
     const std::string hard = dir + "/hard.tlv";

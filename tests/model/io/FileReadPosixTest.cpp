@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using FileRead = filetest::TempDirTest;
+using FileRead = iotest::TempDirTest;
 
 namespace {
 
@@ -58,8 +58,8 @@ int InChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-using filetest::DropRights;
-using filetest::MakeSocket;
+using iotest::DropRights;
+using iotest::MakeSocket;
 
 int LoadInChild(const std::string& path, bool otherUser) {
     return InChild([&] {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-using FileRead = filetest::TempDirTest;
+using FileRead = iotest::TempDirTest;
 
 TEST_F(FileRead, WithoutASignatureAnyRegularFileIsReadWhole) {
     // The tool reads JSON through the same reader, without the template's check.

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-using FileRead = filetest::TempDirTest;
+using FileRead = iotest::TempDirTest;
 
 namespace {
 

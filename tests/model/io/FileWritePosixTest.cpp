@@ -29,13 +29,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using filetest::BecomeNobody;
-using filetest::DropRights;
-using filetest::Expected;
-using filetest::kNobody;
-using filetest::MakeSocket;
-using filetest::ReadAll;
-using filetest::Sample;
+using iotest::BecomeNobody;
+using iotest::DropRights;
+using iotest::Expected;
+using iotest::kNobody;
+using iotest::MakeSocket;
+using iotest::ReadAll;
+using iotest::Sample;
 
 // Every umask call of this test program comes here, so that a test can see
 // whether a save touched the process-wide mask.
@@ -131,7 +131,7 @@ bool SupportsUnnamedFiles(const std::string& directory) {
 
 }  // namespace
 
-using SafeSave = filetest::SaveTargetTest;
+using SafeSave = iotest::SaveTargetTest;
 
 TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsPermissions) {
     ::chmod(target.c_str(), 0640);

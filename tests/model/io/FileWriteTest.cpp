@@ -13,11 +13,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using filetest::Expected;
-using filetest::ReadAll;
-using filetest::Sample;
+using iotest::Expected;
+using iotest::ReadAll;
+using iotest::Sample;
 
-using SafeSave = filetest::SaveTargetTest;
+using SafeSave = iotest::SaveTargetTest;
 
 TEST_F(SafeSave, AbandonedContentLeavesTheOldFileAndNoTemporary) {
     const std::vector<std::uint8_t> half(5000, 0x41);

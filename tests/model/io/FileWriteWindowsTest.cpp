@@ -18,9 +18,9 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using filetest::Expected;
-using filetest::ReadAll;
-using filetest::Sample;
+using iotest::Expected;
+using iotest::ReadAll;
+using iotest::Sample;
 
 namespace {
 
@@ -34,7 +34,7 @@ bool SetAttributes(const std::string& path, DWORD attributes) {
 
 }  // namespace
 
-using SafeSave = filetest::SaveTargetTest;
+using SafeSave = iotest::SaveTargetTest;
 
 TEST_F(SafeSave, ReplacesTheTargetAndKeepsItsAttributes) {
     ASSERT_TRUE(SetAttributes(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
@@ -136,7 +136,7 @@ TEST_F(SafeSave, FolderPathsBeyondMaxPathSaveReplaceAndReadBack) {
         EXPECT_TRUE(ReadWholeFile(path, back, &error)) << static_cast<int>(error.code);
         EXPECT_EQ(std::string(back.begin(), back.end()), Expected(second));
         EXPECT_EQ(WideEntries(WindowsFilePath(folder)), std::vector<std::string>{"long.tlv"});
-        EXPECT_TRUE(filetest::IsSameFile(path, folder + "/long.tlv"));
+        EXPECT_TRUE(iotest::IsSameFile(path, folder + "/long.tlv"));
         EXPECT_TRUE(::DeleteFileW(WindowsFilePath(path).c_str()));
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::RemoveDirectoryW(WindowsFilePath(*it).c_str());
