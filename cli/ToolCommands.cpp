@@ -7,6 +7,8 @@
 #include "Listing.h"
 #include "OutputTarget.h"
 #include "ToolMessages.h"
+#include "export/ExportFile.h"
+#include "export/ExportFormat.h"
 #include "model/Template.h"
 #include "model/TemplateWalk.h"
 #include "model/io/FileRead.h"
@@ -15,6 +17,7 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -162,6 +165,38 @@ int Check(const Args& args, std::ostream& out, Messages& messages) {
     return kExitOk;
 }
 
+// The page's title: the input's file name, as the editor's title shows it.
+std::string TitleOf(const std::string& path) {
+    if (path == "-") return "talver";
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Export(const Args& args, std::ostream&, Messages& messages) {
+    const std::optional<ExportFormat> format = ExportFormatOfPath(args[1]);
+    if (!format)
+        return messages.UsageError("cannot tell the format of " + Quoted(args[1]) +
+                                   ": OUT must end in .odt, .html, .pdf or .txt");
+    // Laying out pages takes Qt, which the tool does not load: it stays small
+    // enough to check a template where memory is short.
+    if (IsRichFormat(*format))
+        return messages.Fail("talver-tool writes .html and .txt; ODT and PDF come from the editor (File > Export)");
+    LoadedFile file;
+    if (!LoadFile(args[0], file, messages)) return kExitFailure;
+    OutputTarget target;
+    FileError error;
+    if (!ResolveOutput(args[1], args[0], target, error)) return messages.Fail(WriteFailureMessage(error));
+    if (target.standardOutput) {
+        error = SystemError(args[1], FileErrc::NotRegularFile);
+        return messages.Fail(WriteFailureMessage(error));
+    }
+    WarnAboutRepairs(args[0], file, messages);
+    const std::string title = TitleOf(args[0]);
+    if (!ExportPlain(file.tmpl, {}, *format, title, target.path, &error))
+        return messages.Fail(WriteFailureMessage(error));
+    return kExitOk;
+}
+
 struct Command {
     std::string_view name;
     std::size_t minArgs;
@@ -170,8 +205,9 @@ struct Command {
     int (*run)(const Args&, std::ostream&, Messages&);
 };
 
-constexpr std::array<Command, 4> kCommands = {{
+constexpr std::array<Command, 5> kCommands = {{
     {"dump", 1, 1, "FILE", Dump},
+    {"export", 2, 2, "FILE OUT", Export},
     {"export-json", 1, 2, "FILE [OUT]", ExportJson},
     {"import-json", 2, 2, "JSON OUT", ImportJson},
     {"check", 1, 1, "FILE", Check},
@@ -195,6 +231,9 @@ std::string UsageText() {
            "  import-json JSON OUT    write the template that JSON describes to OUT\n"
            "                          (JSON '-' reads standard input)\n"
 
+           "  export FILE OUT         write a readable copy of the template to OUT, in the\n"
+           "                          format its name ends in: .html or .txt (.odt and .pdf\n"
+           "                          are written by the editor)\n"
            "  check FILE              summarise a sound template; fail for a file that is\n"
            "                          unreadable, cut short or structurally damaged\n"
            "\n"

@@ -18,6 +18,7 @@ packages=(
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
   acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL
+  python3 poppler-utils xclip       # readers of the exports in the tests (html.parser, zipfile and ElementTree; pdftotext, pdfinfo) and of the clipboard (xclip)
   clang-format git                          # scripts/check-format.sh: every tracked source in the code's style
   dpkg-dev file                             # the .deb's library dependencies (dpkg-shlibdeps, which CPack runs on the programs it finds with file)
   lintian                                   # the .deb checked as Debian checks packages (tests/packaging)

@@ -1,0 +1,76 @@
+#include "export/RichWriters.h"
+
+#include "export/ExportFile.h"
+#include "export/RichDocument.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocumentWriter>
+
+#include <cstdio>
+#include <memory>
+
+QByteArray OdtBytes(QTextDocument& document) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextDocumentWriter writer(&buffer, "ODF");
+    if (!writer.write(&document)) return {};
+    return bytes;
+}
+
+QByteArray PdfBytes(QTextDocument& document, const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(300);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Тальвер"));
+        // A document without a page size of its own is laid out on the writer's
+        // pages with margins, and each page gets its number at the foot.
+        document.print(&writer);
+    }  // the writer finishes the file when it goes
+    return bytes;
+}
+
+bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
+                        const std::string& path, FileError* error) {
+    if (!IsRichFormat(format)) return ExportPlain(tmpl, scope, format, title.toStdString(), path, error);
+    const std::unique_ptr<QTextDocument> document = BuildReadableDocument(tmpl, scope, title);
+    const QByteArray bytes = format == ExportFormat::Odt ? OdtBytes(*document) : PdfBytes(*document, title);
+    if (bytes.isEmpty()) {
+        if (error) *error = SystemError(path, FileErrc::WriteError);
+        return false;
+    }
+    return WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+}
+
+namespace {
+
+// The tool's standard error carries its own messages only: Qt's notes about
+// the platform (no XDG_RUNTIME_DIR, no display) are no concern of a script.
+void ToolMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "talver-tool: Qt: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void EnsureGuiForExport() {
+    if (QGuiApplication::instance() != nullptr) return;
+    qInstallMessageHandler(ToolMessageHandler);
+#ifndef _WIN32
+    // No display is needed to lay out text; a tool run over ssh must not fail for want of one.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    static int argc = 1;
+    static char name[] = "talver-tool";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}

@@ -1,0 +1,26 @@
+// The readable copy as ODT (Qt's ODF writer) and as PDF (A4, page numbers at
+// the foot of each page), and the one entry that writes any format to a file.
+#pragma once
+
+#include "export/ExportFormat.h"
+#include "model/FileError.h"
+#include "model/export/ReadableCopy.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// The file's bytes; empty when Qt could not write the document.
+QByteArray OdtBytes(QTextDocument& document);
+QByteArray PdfBytes(QTextDocument& document, const QString& title);
+
+// Writes the copy in `format` to `path` (UTF-8 in the model's spelling) through
+// the same safe replacement as Save. False with `error` set when it failed.
+bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
+                        const std::string& path, FileError* error);
+
+// For a program without a QGuiApplication (talver-tool): makes one, on the
+// offscreen platform where none is chosen, so that fonts can be laid out;
+// Qt's own notes stay off the tool's standard error.
+void EnsureGuiForExport();

@@ -1,0 +1,36 @@
+// What the export suites share: a template that shows every part of the
+// layout, and the real readers of the exported formats.
+#pragma once
+
+#include "model/Template.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+// Information strings, a section with a two-line text, a parameter with
+// options, a section eight levels deep and a byte without a Unicode form.
+Template ExportSample();
+
+struct ReaderRun {
+    bool started = false;  // false: the reader is not installed
+    int exitCode = -1;
+    QString out;  // UTF-8 standard output
+};
+// Runs `program` with `arguments` to its end.
+ReaderRun RunReader(const QString& program, const QStringList& arguments);
+// The page or document as its reader sees it: one "TAG\ttext" line per element.
+ReaderRun ReadHtml(const QString& path);
+ReaderRun ReadOdt(const QString& path);
+// pdftotext's text of `path` (pages `first` to `last`, 0 for all).
+ReaderRun ReadPdf(const QString& path, int first = 0, int last = 0);
+ReaderRun PdfInfo(const QString& path);

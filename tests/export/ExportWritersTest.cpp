@@ -1,0 +1,256 @@
+// Each writer's output read back by a real reader of its format: Python's
+// html.parser for HTML, zipfile and ElementTree for ODT, poppler for PDF.
+#include "ExportTestSupport.h"
+#include "export/ExportFile.h"
+#include "export/PlainWriters.h"
+#include "export/RichWriters.h"
+#include "tests/support/Cp1251Text.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+QStringList Lines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+class ExportWritersTest : public ::testing::Test {
+protected:
+    QString Export(ExportFormat format, const QString& name, const Template& tmpl = ExportSample(),
+                   readable::Scope scope = {}) {
+        const QString path = dir.filePath(name);
+        FileError error;
+        EXPECT_TRUE(ExportReadableCopy(tmpl, scope, format, QStringLiteral("Договор.tlv"), path.toStdString(), &error))
+            << static_cast<int>(error.code);
+        return path;
+    }
+    // A reader's lines; the test is skipped where the reader is not installed.
+    static QStringList Seen(const ReaderRun& run) {
+        EXPECT_TRUE(run.started) << "reader not installed (scripts/install-deps.sh installs it)";
+        EXPECT_EQ(run.exitCode, 0);
+        return Lines(run.out);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportWritersTest, HtmlPageAsAParserReadsIt) {
+    const QStringList expected = {
+        "meta\tcharset=utf-8",
+        "title\tДоговор.tlv",
+        "b\tАвтор:",
+        "p.information\tАвтор: Иванов И. И.",
+        "b\tОрганизация:",
+        "p.information\tОрганизация: ООО «Ромашка» & <сыновья>",
+        "h1\tДоговор",
+        "p\tПервая строка|Вторая строка",
+        "i\tПараметр: Фамилия",
+        "p.parameter\tПараметр: Фамилия",
+        "p.note\t(с новой строки, с табуляцией)",
+        "h2\tУровень 2",
+        "h3\tУровень 3",
+        "h4\tУровень 4",
+        "h5\tУровень 5",
+        "h6\tУровень 6",
+        "p.deep{margin-left: 2em}\tУровень 7",
+        "p.deep{margin-left: 4em}\tУровень 8",
+        "p{margin-left: 4em}\tзнак [x98] здесь",
+        "p.note{margin-left: 4em}\t(выбор: все подразделы)",
+    };
+    // Everything the page needs is inside it: no script, style sheet, picture or link.
+    EXPECT_EQ(Seen(ReadHtml(Export(ExportFormat::Html, "copy.html"))), expected);
+}
+
+TEST_F(ExportWritersTest, HtmlOfOneSubtreeStartsAtTheTopLevel) {
+    readable::Scope scope;
+    scope.wholeTemplate = false;
+    scope.subtree = MakeAddress(1, 1);  // "Уровень 2"
+    scope.withInformation = false;
+    const QStringList seen = Seen(ReadHtml(Export(ExportFormat::Html, "part.html", ExportSample(), scope)));
+    const QStringList expected = {"meta\tcharset=utf-8",
+                                  "title\tДоговор.tlv",
+                                  "h1\tУровень 2",
+                                  "h2\tУровень 3",
+                                  "h3\tУровень 4",
+                                  "h4\tУровень 5",
+                                  "h5\tУровень 6",
+                                  "h6\tУровень 7",
+                                  "p.deep{margin-left: 2em}\tУровень 8",
+                                  "p{margin-left: 2em}\tзнак [x98] здесь",
+                                  "p.note{margin-left: 2em}\t(выбор: все подразделы)"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ExportWritersTest, OdtContentAsAZipAndXmlReaderSeesIt) {
+    const QStringList expected = {
+        "mimetype\tapplication/vnd.oasis.opendocument.text",
+        "p\tАвтор: Иванов И. И.",
+        "p\tОрганизация: ООО «Ромашка» & <сыновья>",
+        "p\tДоговор",
+        "p\tПервая строка|Вторая строка",
+        "p.i\tПараметр: Фамилия",
+        "p\t(с новой строки, с табуляцией)",
+        "p\tУровень 2",
+        "p\tУровень 3",
+        "p\tУровень 4",
+        "p\tУровень 5",
+        "p\tУровень 6",
+        "p{margin-left: 24pt}\tУровень 7",
+        "p{margin-left: 48pt}\tУровень 8",
+        "p{margin-left: 48pt}\tзнак [x98] здесь",
+        "p{margin-left: 48pt}\t(выбор: все подразделы)",
+    };
+    EXPECT_EQ(Seen(ReadOdt(Export(ExportFormat::Odt, "copy.odt"))), expected);
+}
+
+TEST_F(ExportWritersTest, PdfTextAndA4PagesAsPopplerReadsThem) {
+    const QString path = Export(ExportFormat::Pdf, "copy.pdf");
+    const QStringList expected = {
+        "Автор: Иванов И. И.",
+        "Организация: ООО «Ромашка» & <сыновья>",
+        "Договор",
+        "Первая строка",
+        "Вторая строка",
+        "Параметр: Фамилия",
+        "(с новой строки, с табуляцией)",
+        "Уровень 2",
+        "Уровень 3",
+        "Уровень 4",
+        "Уровень 5",
+        "Уровень 6",
+        "Уровень 7",
+        "Уровень 8",
+        "знак [x98] здесь",
+        "(выбор: все подразделы)",
+        "1",  // the page number at the foot
+    };
+    // The empty lines between paragraphs follow the layout's spacing; the text is what counts.
+    QStringList seen;
+    for (const QString& line : Seen(ReadPdf(path)))
+        if (!line.trimmed().isEmpty()) seen.append(line.trimmed());
+    EXPECT_EQ(seen, expected);
+    const QString info = PdfInfo(path).out;
+    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Договор.tlv"))) << info.toStdString();
+}
+
+TEST_F(ExportWritersTest, PdfPagesCarryTheirNumbers) {
+    Template tmpl;
+    tmpl.AddInitialSection();
+    ItemList& top = tmpl.MutableLists()[0];
+    for (int i = 1; i < 150; ++i) {
+        TemplateItem item;
+        item.name = Cp("Раздел ") + std::to_string(i);
+        top.push_back(item);
+    }
+    const QString path = Export(ExportFormat::Pdf, "long.pdf", tmpl);
+    const QString info = PdfInfo(path).out;
+    ASSERT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +[3-9]\\n")))) << info.toStdString();
+    for (int page = 1; page <= 3; ++page) {
+        QStringList seen = Seen(ReadPdf(path, page, page));
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.back().trimmed(), QString::number(page));
+    }
+}
+
+TEST_F(ExportWritersTest, PlainTextIsUtf8WithTheSystemsLineEnds) {
+    const std::string expected =
+        "Автор: Иванов И. И.\n"
+        "Организация: ООО «Ромашка» & <сыновья>\n"
+        "\n"
+        "Договор\n"
+        "Первая строка\n"
+        "Вторая строка\n"
+        "    Параметр: Фамилия\n"
+        "    (с новой строки, с табуляцией)\n"
+        "\n"
+        "    Уровень 2\n"
+        "\n"
+        "        Уровень 3\n"
+        "\n"
+        "            Уровень 4\n"
+        "\n"
+        "                Уровень 5\n"
+        "\n"
+        "                    Уровень 6\n"
+        "\n"
+        "                        Уровень 7\n"
+        "\n"
+        "                            Уровень 8\n"
+        "                            знак [x98] здесь\n"
+        "                            (выбор: все подразделы)\n";
+    QFile file(Export(ExportFormat::Text, "copy.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+#ifdef _WIN32
+    EXPECT_EQ(bytes.toStdString(), QByteArray::fromStdString(expected).replace("\n", "\r\n").toStdString());
+#else
+    EXPECT_EQ(bytes.toStdString(), expected);
+#endif
+    std::string crlf;
+    ASSERT_TRUE(WritePlainText(ExportSample(), {}, StringSink(crlf), "\r\n"));
+    EXPECT_EQ(QByteArray::fromStdString(crlf).replace("\r\n", "\n").toStdString(), expected);
+    EXPECT_EQ(QByteArray::fromStdString(crlf).count('\n'), QByteArray::fromStdString(crlf).count("\r\n"));
+}
+
+#ifndef _WIN32
+// Written as Save writes: what is no file is refused at once, a failure leaves
+// nothing behind, and an existing file is replaced whole.
+TEST_F(ExportWritersTest, WrittenThroughTheSafeReplacement) {
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const ExportFormat format : {ExportFormat::Odt, ExportFormat::Html, ExportFormat::Pdf, ExportFormat::Text}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        FileError error;
+        EXPECT_FALSE(ExportReadableCopy(ExportSample(), {}, format, {}, fifo.toStdString(), &error));
+        EXPECT_EQ(error.code, FileErrc::NotRegularFile);
+        EXPECT_FALSE(ExportReadableCopy(ExportSample(), {}, format, {}, folder.toStdString(), &error));
+        EXPECT_EQ(error.code, FileErrc::IsDirectory);
+    }
+    if (::geteuid() != 0) {
+        const QString locked = dir.filePath("locked");
+        ASSERT_TRUE(QDir().mkdir(locked));
+        ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0500), 0);
+        FileError error;
+        EXPECT_FALSE(ExportReadableCopy(ExportSample(), {}, ExportFormat::Pdf, {},
+                                        (locked + QStringLiteral("/x.pdf")).toStdString(), &error));
+        EXPECT_EQ(error.code, FileErrc::AccessDenied);
+        EXPECT_TRUE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        ::chmod(locked.toLocal8Bit().constData(), 0700);
+    }
+    const QString old = dir.filePath("old.txt");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old content that is longer than nothing");
+    }
+    Export(ExportFormat::Text, "old.txt");
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Автор: Иванов"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".tlv-").size(), 0);
+}
+#endif
+
+TEST(ExportFormatTest, ToldByTheLastExtensionInAnyCase) {
+    const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
+        {"a.odt", ExportFormat::Odt},    {"A.ODT", ExportFormat::Odt}, {"x/y.HTML", ExportFormat::Html},
+        {"p.htm", ExportFormat::Html},   {"d.Pdf", ExportFormat::Pdf}, {"t.txt", ExportFormat::Text},
+        {"t.txt.tlv", std::nullopt},     {"noext", std::nullopt},      {"dir.odt/file", std::nullopt},
+        {"dir.pdf\\file", std::nullopt}, {"", std::nullopt},           {".txt", ExportFormat::Text},
+    };
+    for (const auto& [path, format] : cases) EXPECT_EQ(ExportFormatOfPath(path), format) << path;
+}
+
+}  // namespace
