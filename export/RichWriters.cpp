@@ -4,13 +4,11 @@
 #include "export/RichDocument.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocumentWriter>
 
-#include <cstdio>
 #include <memory>
 
 QByteArray OdtBytes(QTextDocument& document) {
@@ -49,28 +47,4 @@ bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, Expo
         return false;
     }
     return WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
-}
-
-namespace {
-
-// The tool's standard error carries its own messages only: Qt's notes about
-// the platform (no XDG_RUNTIME_DIR, no display) are no concern of a script.
-void ToolMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "talver-tool: Qt: %s\n", message.toLocal8Bit().constData());
-}
-
-}  // namespace
-
-void EnsureGuiForExport() {
-    if (QGuiApplication::instance() != nullptr) return;
-    qInstallMessageHandler(ToolMessageHandler);
-#ifndef _WIN32
-    // No display is needed to lay out text; a tool run over ssh must not fail for want of one.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    static int argc = 1;
-    static char name[] = "talver-tool";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
 }

@@ -19,8 +19,3 @@ QByteArray PdfBytes(QTextDocument& document, const QString& title);
 // the same safe replacement as Save. False with `error` set when it failed.
 bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
                         const std::string& path, FileError* error);
-
-// For a program without a QGuiApplication (talver-tool): makes one, on the
-// offscreen platform where none is chosen, so that fonts can be laid out;
-// Qt's own notes stay off the tool's standard error.
-void EnsureGuiForExport();
