@@ -3,8 +3,13 @@
 // tests install one that hands back prepared answers, so that nothing blocks.
 #pragma once
 
+#include "export/ExportFormat.h"
+
 #include <QString>
 
+#include <functional>
+
+class QPrinter;
 class QWidget;
 
 class FrameServices {
@@ -21,6 +26,22 @@ public:
     // The chosen full path, or an empty string when the dialog was cancelled.
     virtual QString GetOpenFileName(QWidget* owner, const QString& folder, const QString& fileName) = 0;
     virtual QString GetSaveFileName(QWidget* owner, const QString& folder, const QString& fileName) = 0;
+
+    // ---- The readable copy out (ExportDialogs.cpp). Qt's own dialogs unless a
+    // test puts prepared answers in their place.
+    struct ExportChoice {
+        QString path;                             // empty: cancelled
+        ExportFormat format = ExportFormat::Odt;  // the filter chosen
+        bool onlySelected = false;                // "только выделенный раздел"
+    };
+    // The export dialog with its four filters; `selectionOffered` shows the
+    // choice of the selected section alone.
+    virtual ExportChoice GetExportFileName(QWidget* owner, const QString& folder, const QString& fileName,
+                                           bool selectionOffered);
+    // The print dialog for `printer`; false when it was cancelled.
+    virtual bool SetUpPrinter(QWidget* owner, QPrinter& printer, bool selectionOffered);
+    // The preview window, which has `paint` draw the pages on the printer it gives.
+    virtual void ShowPrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint);
 };
 
 class DesktopFrameServices : public FrameServices {

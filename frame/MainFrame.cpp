@@ -240,6 +240,9 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
         {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& f, int) { f.OnFind(); }},
         {ID_VIEW_EXPAND_ALL, ID_VIEW_EXPAND_ALL, [](CMainFrame& f, int) { f.OnExpandAll(true); }},
         {ID_VIEW_COLLAPSE_ALL, ID_VIEW_COLLAPSE_ALL, [](CMainFrame& f, int) { f.OnExpandAll(false); }},
+        {ID_FILE_EXPORT, ID_FILE_EXPORT, [](CMainFrame& f, int) { f.OnFileExport(); }},
+        {ID_FILE_PRINT, ID_FILE_PRINT, [](CMainFrame& f, int) { f.OnFilePrint(); }},
+        {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, [](CMainFrame& f, int) { f.OnFilePrintPreview(); }},
     };
     return kRoutes;
 }

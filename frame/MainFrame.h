@@ -2,7 +2,8 @@
 // the client area, the property pane along the bottom and the status bar. It
 // routes every command, holds the state that the panes and the commands share,
 // and asks about unsaved changes before anything discards them.
-// The file commands are in FileCommands.cpp, the clipboard commands in ClipboardCommands.cpp.
+// The file commands are in FileCommands.cpp, the clipboard commands in ClipboardCommands.cpp,
+// export and print in ExportCommands.cpp.
 #pragma once
 
 #include "frame/EditHistory.h"
@@ -88,6 +89,10 @@ public:
     // Asks about unsaved changes, reads the file and adds it to the recent files.
     bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr);
     bool LoadTemplateFile(const QString& path);
+    // ---- The readable copy out (ExportCommands.cpp)
+    void OnFileExport();
+    void OnFilePrint();
+    void OnFilePrintPreview();
 
     // ---- Tree editing and clipboard commands
     void OnNewSection();

@@ -34,10 +34,16 @@ constexpr Command kCommands[] = {
     {ID_EDIT_FIND, u"Найти...\tCtrl+F", u"Ctrl+F", 0, 0, u"Найти раздел или параметр", u""},
     {ID_VIEW_EXPAND_ALL, u"Развернуть всё", u"", 0, 0, u"Раскрыть все разделы дерева", u""},
     {ID_VIEW_COLLAPSE_ALL, u"Свернуть всё", u"", 0, 0, u"Закрыть все разделы дерева", u""},
+    {ID_FILE_EXPORT, u"&Экспорт...", u"", 0, 0, u"Сохранить читаемую копию шаблона: ODT, HTML, PDF или текст", u""},
+    {ID_FILE_PRINT, u"&Печать...\tCtrl+P", u"Ctrl+P", 0, 0, u"Напечатать шаблон", u""},
+    {ID_FILE_PRINT_PREVIEW, u"Пр&едварительный просмотр", u"", 0, 0, u"Показать шаблон так, как он будет напечатан",
+     u""},
 };
 
-constexpr int kFileMenu[] = {ID_FILE_NEW,       ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
-                             ID_FILE_MRU_FILE1, ID_SEPARATOR, ID_APP_EXIT};
+// Export, print and preview are additions, in a group of their own after Save.
+constexpr int kFileMenu[] = {ID_FILE_NEW,   ID_FILE_OPEN,          ID_FILE_SAVE, ID_SEPARATOR,      ID_FILE_EXPORT,
+                             ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_SEPARATOR, ID_FILE_MRU_FILE1, ID_SEPARATOR,
+                             ID_APP_EXIT};
 constexpr int kCreateMenu[] = {ID_NEW_SECTION,         ID_NEW_PARAMETER, ID_SEPARATOR,    ID_NEW_CHILD_SECTION,
                                ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,     ID_COPY_SECTION, ID_PASTE_SECTION,
                                ID_SEPARATOR,           ID_DELETE_ITEM};

@@ -15,6 +15,8 @@ inline constexpr int IDC_HAND_CURSOR = 23460;
 inline constexpr int ID_FILE_NEW = 57600;
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_PRINT = 57607;
+inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr int ID_FILE_MRU_FILE1 = 57616;
 inline constexpr int ID_FILE_MRU_FILE16 = 57631;
 inline constexpr int ID_APP_ABOUT = 57664;
@@ -35,6 +37,8 @@ inline constexpr int ID_EDIT_MOVE_DOWN = 32804;
 inline constexpr int ID_EDIT_FIND = 32805;
 inline constexpr int ID_VIEW_EXPAND_ALL = 32806;
 inline constexpr int ID_VIEW_COLLAPSE_ALL = 32807;
+// The readable copy out: export (print and its preview use the framework's identifiers above).
+inline constexpr int ID_FILE_EXPORT = 32808;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;

@@ -35,6 +35,12 @@ Template ExportSample() {
     return tmpl;
 }
 
+QStringList Lines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+    return lines;
+}
+
 ReaderRun RunReader(const QString& program, const QStringList& arguments) {
     ReaderRun run;
     QProcess process;

@@ -7,19 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 // Information strings, a section with a two-line text, a parameter with
 // options, a section eight levels deep and a byte without a Unicode form.
 Template ExportSample();
+
+// The lines of a reader's output, without the empty ones at the end.
+QStringList Lines(const QString& text);
 
 struct ReaderRun {
     bool started = false;  // false: the reader is not installed

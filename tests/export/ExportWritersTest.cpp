@@ -14,15 +14,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
-namespace {
-
-QStringList Lines(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
-    return lines;
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
 }
+void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace {
 
 class ExportWritersTest : public ::testing::Test {
 protected:

@@ -33,6 +33,8 @@ TEST(CommandTable, RoutesEveryCommandExactlyOnce) {
                               32780, 32781, 32782, 32775, 59392, 59393, 57664};
     // The commands added beyond the original program: Edit, Expand all, Collapse all.
     for (int id = 32800; id <= 32807; ++id) expected.insert(id);
+    // Export, print and the print preview.
+    expected.insert({32808, 57607, 57609});
     for (int id = 57616; id <= 57631; ++id) expected.insert(id);
 
     std::multiset<int> routed;

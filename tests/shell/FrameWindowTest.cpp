@@ -71,12 +71,14 @@ TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
 }
 
 TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
-    // The four original popups, with the Edit menu added after File and the
-    // tree's expand and collapse entries after the View menu's own two.
+    // The four original popups, with the Edit menu added after File, export,
+    // print and preview in a group after Save, and the tree's expand and
+    // collapse entries after the View menu's own two.
     const QList<QAction*> titles = frame->menuBar()->actions();
     ASSERT_EQ(titles.size(), 5);
     const QStringList expected[] = {
-        {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "Недавние файлы (greyed)", "-", "&Выход"},
+        {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "&Экспорт...", "&Печать...\tCtrl+P",
+         "Пр&едварительный просмотр", "-", "Недавние файлы (greyed)", "-", "&Выход"},
         {"&Отменить\tCtrl+Z", "&Повторить\tCtrl+Y", "-", "Вырезать\tCtrl+X", "-", "Переместить вверх\tCtrl+Up",
          "Переместить вниз\tCtrl+Down", "-", "Найти...\tCtrl+F"},
         {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
@@ -169,7 +171,8 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
     // the F-keys of the table with a modifier: none of them is an accelerator.
     const QKeyCombination keys[] = {
         // Ctrl+X and Ctrl+Z are the added edit commands' keys now, and Ctrl+C,
-        // Ctrl+V and Delete while the tree has the keyboard (EditCommandsTest).
+        // Ctrl+V and Delete while the tree has the keyboard (EditCommandsTest);
+        // Ctrl+P prints (ExportCommandsTest).
         Qt::CTRL | Qt::Key_C,
         Qt::CTRL | Qt::Key_V,
         Qt::SHIFT | Qt::Key_Insert,
@@ -177,7 +180,6 @@ TEST_F(ShellTest, KeysWithoutAcceleratorRunNothing) {
         QKeyCombination(Qt::Key_Delete),
         QKeyCombination(Qt::Key_Insert),
         Qt::CTRL | Qt::Key_A,
-        Qt::CTRL | Qt::Key_P,
         Qt::CTRL | Qt::Key_Q,
         Qt::CTRL | Qt::Key_W,
         QKeyCombination(Qt::Key_F1),
@@ -449,6 +451,7 @@ TEST_F(ShellTest, FileMenuReplacesThePlaceholderByTheRecentFiles) {
     QMenu* file = Popup(frame, 0);
     Open(frame, file);
     EXPECT_EQ(Entries(file), (QStringList{"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-",
+                                          "&Экспорт...", "&Печать...\tCtrl+P", "Пр&едварительный просмотр", "-",
                                           "&1 a&&b.tlv", farShown, "-", "&Выход"}));
     file->close();
 }

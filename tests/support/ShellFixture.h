@@ -25,6 +25,10 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef TALVER_PRINT
+#include <QPrinter>
+#endif
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -76,6 +80,38 @@ public:
         proposedSaveNames.append(fileName);
         return Next(savePaths);
     }
+
+    // The readable copy's dialogs: the next export answers (none left: cancelled),
+    // and the PDF files that printing and the preview write to (empty: cancelled).
+    std::deque<ExportChoice> exportChoices;
+    std::vector<bool> exportSelectionOffered;
+    QStringList exportProposedNames;
+    QString printTo;
+    QString previewTo;
+    std::vector<bool> printSelectionOffered;
+    ExportChoice GetExportFileName(QWidget*, const QString&, const QString& fileName, bool selectionOffered) override {
+        exportSelectionOffered.push_back(selectionOffered);
+        exportProposedNames.append(fileName);
+        if (exportChoices.empty()) return {};
+        ExportChoice choice = exportChoices.front();
+        exportChoices.pop_front();
+        return choice;
+    }
+#ifdef TALVER_PRINT
+    bool SetUpPrinter(QWidget*, QPrinter& printer, bool selectionOffered) override {
+        printSelectionOffered.push_back(selectionOffered);
+        if (printTo.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return true;
+    }
+    void ShowPrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
+        if (previewTo.isEmpty()) return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(previewTo);
+        paint(&printer);
+    }
+#endif
 
 private:
     static QString Next(std::deque<QString>& queue) {
