@@ -1,6 +1,6 @@
 // Copy and paste of subtrees through the system clipboard, also between two
-// running editors. The block is parsed whole before anything is inserted, so a
-// damaged block or a paste past the template's limits changes nothing.
+// running editors; a copy carries the subtree as readable text and HTML too. The block is parsed whole before anything
+// is inserted, so a damaged block or a paste past the template's limits changes nothing.
 #include "frame/ClipboardTransfer.h"
 #include "frame/MainFrame.h"
 #include "model/ClipBlock.h"
@@ -28,6 +28,7 @@ bool CMainFrame::CopyToClipboard(int kibibytes) {
         std::unique_ptr<QMimeData> mime = clipboard::SubtreeMimeData(m_template, m_pTree->GetItemData(selected),
                                                                      clipboard::MimeType(m_clipFormat), minimum);
         if (!mime) return false;
+        clipboard::AddReadableForms(*mime, m_template, m_pTree->GetItemData(selected));
         QClipboard* board = QGuiApplication::clipboard();
         const QMimeData* handed = mime.get();
         // The clipboard owns the data from here on, whether it keeps them or not.

@@ -29,4 +29,9 @@ QString MimeType(const QString& formatName);
 std::unique_ptr<QMimeData> SubtreeMimeData(const Template& tmpl, ItemAddress address, const QString& mimeType,
                                            std::size_t minimumBytes);
 
+// Adds the readable copy of the subtree at `address` beside the block, as plain
+// text and as HTML, for a paste into a word processor or an e-mail. The
+// editor's own paste reads the block alone.
+void AddReadableForms(QMimeData& data, const Template& tmpl, ItemAddress address);
+
 }  // namespace clipboard

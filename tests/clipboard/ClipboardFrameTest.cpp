@@ -106,7 +106,8 @@ protected:
     }
 };
 
-TEST_F(ClipboardCommands, CopyingTheStartupSectionLeavesWorkedExampleOneAsTheOnlyFormatAndChangesNothing) {
+// Beside the block go the same subtree's readable forms, text and HTML.
+TEST_F(ClipboardCommands, CopyingTheStartupSectionLeavesWorkedExampleOneBesideItsReadableFormsAndChangesNothing) {
     for (const std::uint8_t modified : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(int(modified));
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
@@ -116,8 +117,10 @@ TEST_F(ClipboardCommands, CopyingTheStartupSectionLeavesWorkedExampleOneAsTheOnl
 
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(data->formats(), QStringList{kFormat});
+        EXPECT_EQ(data->formats(), (QStringList{kFormat, "text/plain", "text/html"}));
         EXPECT_EQ(data->data(kFormat), Padded(Example1()));
+        EXPECT_EQ(data->text(), QStringLiteral("Новый раздел\n"));
+        EXPECT_EQ(data->html(), QStringLiteral("<h1>Новый раздел</h1>\n"));
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(FieldText(*frame, IDC_ITEM_NAME), kSection);
     }

@@ -231,4 +231,48 @@ TEST(CrossProcess, ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother) {
     EXPECT_EQ(ClipboardBlock(), expectedBlock);
 }
 
+// A copy reads as text and as HTML in a program that knows nothing of the
+// block: xclip asks the editor for the X targets text/plain and text/html.
+TEST(CrossProcess, ACopyIsReadableTextAndHtmlForAnotherProgram) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sourcePath = dir.filePath(QStringLiteral("source.tlv"));
+    const Template source = SourceTemplate();
+    ASSERT_TRUE(source.Save(QFile::encodeName(sourcePath).toStdString()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("profile")));
+    Editor editor(dir.filePath(QStringLiteral("profile")), {sourcePath});
+    ASSERT_TRUE(editor.WaitForMainWindow(QStringLiteral("Тальвер - создать source.tlv")))
+        << editor.Title().toStdString();
+    editor.Keys({QStringLiteral("alt+Cyrillic_es"), QStringLiteral("Cyrillic_ka")});
+    const QByteArray expectedBlock = ToQByteArray(BlockOf(source, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ClipboardBlock() == expectedBlock; }, kPatience));
+
+    const auto read = [](const char* target) {
+        return Execute(QStringLiteral("xclip"),
+                       {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                        QStringLiteral("-t"), QString::fromLatin1(target)});
+    };
+    const auto text = read("text/plain");
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.out.toStdString(),
+              "Адрес\n"
+              "г. \n"
+              "(выбор: все подразделы)\n"
+              "    Параметр: Тула\n"
+              "    (с новой строки)\n"
+              "\n"
+              "    Улица\n"
+              "    ул. \n"
+              "    (с табуляцией)\n"
+              "        Параметр: Ленина\n"
+              "        (выбор: все подразделы)\n");
+    const auto html = read("text/html");
+    EXPECT_EQ(html.exitCode, 0);
+    for (const char* part :
+         {"<h1>Адрес</h1>", "<p>г. </p>", "<i>Параметр: Тула</i>", "<h2>Улица</h2>", "<i>Параметр: Ленина</i>"})
+        EXPECT_TRUE(html.out.contains(QString::fromUtf8(part))) << part << "\n" << html.out.toStdString();
+    EXPECT_FALSE(html.out.contains(QStringLiteral("Другое")));
+}
+
 }  // namespace
