@@ -107,12 +107,13 @@ expect_completion() {
     got=$(complete_words "$@" | paste -sd ' ')
     [ "$got" = "$expected" ] || fail "completing 'talver-tool $*': '$got', expected '$expected'"
 }
-expect_completion "--help --version check dump export-json import-json" ""
-expect_completion "export-json" "ex"
+expect_completion "--help --version check dump export export-json import-json" ""
+expect_completion "export export-json" "ex"
 expect_completion "folder letter.tlv" dump ""
 expect_completion "folder mirror.json" import-json ""
 expect_completion "folder letter.tlv" import-json mirror.json ""
 expect_completion "folder mirror.json" export-json letter.tlv ""
+expect_completion "folder notes.txt" export letter.tlv ""
 expect_completion "" dump letter.tlv ""
 
 echo "== AppStream and the desktop entry"
