@@ -7,26 +7,12 @@
 #include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
+#include "frame/WaitCursor.h"
 #include "props/PropertyBar.h"
 #include "tree/TemplateTree.h"
 #include "tree/TreeWnd.h"
 
-#include <QApplication>
-
 #include <utility>
-
-namespace {
-
-// The hourglass while a file is read or written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 void CMainFrame::OnFileNew() {
     if (!PromptSaveChanges()) return;

@@ -52,6 +52,20 @@ Template WorkedExample2() {
     return worked::File2();
 }
 
+Template DumpFixture() {
+    Template tmpl;
+    tmpl.author = Cp("Иванов И.И.");
+    tmpl.organization = Cp("ООО \"Ромашка\"");
+    tmpl.date = Cp("01.02.2003");
+    std::vector<ItemList>& lists = tmpl.MutableLists();
+    lists.resize(2);
+    lists[0].push_back({1, Cp("Договор"), Cp("Договор №"), ItemKind::Section, 0, 1, 0});
+    lists[0].push_back({0, {}, Cp("Подпись"), ItemKind::Parameter, 1, 0, 0});
+    lists[1].push_back({0, Cp("Итог \"всего\""), Cp("Сумма:\r\n\t"), ItemKind::Parameter, 1, 0, 1});
+    lists[1].push_back({0, ByteString("\x98", 1), ByteString("a\0b\\", 4), 7, 2, 0, 0});
+    return tmpl;
+}
+
 Bytes FileBytesOf(const Template& tmpl) {
     Bytes bytes;
     EXPECT_TRUE(tmpl.SaveToBytes(bytes));

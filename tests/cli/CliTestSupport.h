@@ -16,6 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 Template WorkedExample1();
 // The same with one child parameter below the section.
 Template WorkedExample2();
+// Sections and parameters on two levels, an unusual kind, and texts that need
+// escaping to stay on one line.
+Template DumpFixture();
 Bytes FileBytesOf(const Template& tmpl);
 
 Bytes ReadBytes(const std::string& path);

@@ -13,20 +13,6 @@ namespace {
 
 const std::string kPrefix = "talver-tool: ";
 
-Template ExportFixture() {
-    Template tmpl;
-    tmpl.author = Cp("Иванов И.И.");
-    tmpl.organization = Cp("ООО \"Ромашка\"");
-    tmpl.date = Cp("01.02.2003");
-    std::vector<ItemList>& lists = tmpl.MutableLists();
-    lists.resize(2);
-    lists[0].push_back({1, Cp("Договор"), Cp("Договор №"), ItemKind::Section, 0, 1, 0});
-    lists[0].push_back({0, {}, Cp("Подпись"), ItemKind::Parameter, 1, 0, 0});
-    lists[1].push_back({0, Cp("Итог"), Cp("Сумма:\r\n\t"), ItemKind::Parameter, 1, 0, 1});
-    lists[1].push_back({0, ByteString("\x98", 1), ByteString("a\0b\\", 4), 7, 2, 0, 0});
-    return tmpl;
-}
-
 std::string ReadAll(const std::string& path) {
     const Bytes bytes = ReadBytes(path);
     return {bytes.begin(), bytes.end()};
@@ -34,7 +20,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(ToolExport, PlainTextAsWrittenOutByHand) {
     TempDir dir;
-    WriteBytes(dir.Path("f.tlv"), FileBytesOf(ExportFixture()));
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
     const ToolRun run = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path("out.TXT")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
@@ -61,7 +47,7 @@ TEST(ToolExport, PlainTextAsWrittenOutByHand) {
 
 TEST(ToolExport, HtmlIsOneUtf8Page) {
     TempDir dir;
-    WriteBytes(dir.Path("f.tlv"), FileBytesOf(ExportFixture()));
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
     const ToolRun run = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path("out.html")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string page = ReadAll(dir.Path("out.html"));
@@ -73,7 +59,7 @@ TEST(ToolExport, HtmlIsOneUtf8Page) {
 
 TEST(ToolExport, OdtAndPdfAreLeftToTheEditor) {
     TempDir dir;
-    WriteBytes(dir.Path("f.tlv"), FileBytesOf(ExportFixture()));
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
     for (const char* name : {"out.odt", "out.PDF"}) {
         SCOPED_TRACE(name);
         const ToolRun run = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path(name)});
@@ -87,7 +73,7 @@ TEST(ToolExport, OdtAndPdfAreLeftToTheEditor) {
 #ifndef _WIN32
 TEST(ToolExport, RefusesWhatIsNoFileAtOnce) {
     TempDir dir;
-    WriteBytes(dir.Path("f.tlv"), FileBytesOf(ExportFixture()));
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
     ASSERT_EQ(::mkfifo(dir.Path("pipe.txt").c_str(), 0600), 0);
     const ToolRun run = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path("pipe.txt")});
     EXPECT_EQ(run.exitCode, 1);
@@ -98,7 +84,7 @@ TEST(ToolExport, RefusesWhatIsNoFileAtOnce) {
 
 TEST(ToolExport, FailuresAndTheirExitCodes) {
     TempDir dir;
-    WriteBytes(dir.Path("f.tlv"), FileBytesOf(ExportFixture()));
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
     const ToolRun unknown = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path("out.doc")});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.err.rfind(kPrefix + "cannot tell the format of '" + dir.Path("out.doc") +

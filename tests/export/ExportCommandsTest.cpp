@@ -70,18 +70,8 @@ TEST_F(ExportCommands, OnlyTheSelectedSectionWithTheInformation) {
     QStringList seen;
     for (const QString& line : Lines(ReadPdf(Path("part.pdf")).out))
         if (!line.trimmed().isEmpty()) seen.append(line.trimmed());
-    const QStringList expected = {"Автор: Иванов И. И.",
-                                  "Организация: ООО «Ромашка» & <сыновья>",
-                                  "Уровень 2",
-                                  "Уровень 3",
-                                  "Уровень 4",
-                                  "Уровень 5",
-                                  "Уровень 6",
-                                  "Уровень 7",
-                                  "Уровень 8",
-                                  "знак [x98] здесь",
-                                  "(выбор: все подразделы)",
-                                  "1"};
+    const QStringList expected = QStringList{"Автор: Иванов И. И.", "Организация: ООО «Ромашка» & <сыновья>"} +
+                                 SampleDeepLines() + QStringList{"1"};
     EXPECT_EQ(seen, expected);
 }
 

@@ -35,6 +35,12 @@ Template ExportSample() {
     return tmpl;
 }
 
+QStringList SampleDeepLines() {
+    return {"Уровень 2", "Уровень 3",        "Уровень 4",
+            "Уровень 5", "Уровень 6",        "Уровень 7",
+            "Уровень 8", "знак [x98] здесь", "(выбор: все подразделы)"};
+}
+
 QStringList Lines(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();

@@ -14,6 +14,9 @@ Template ExportSample();
 // The lines of a reader's output, without the empty ones at the end.
 QStringList Lines(const QString& text);
 
+// The lines a reader shows for the sample's "Уровень 2" and what lies below it.
+QStringList SampleDeepLines();
+
 struct ReaderRun {
     bool started = false;  // false: the reader is not installed
     int exitCode = -1;

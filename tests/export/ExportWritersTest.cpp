@@ -118,25 +118,12 @@ TEST_F(ExportWritersTest, OdtContentAsAZipAndXmlReaderSeesIt) {
 
 TEST_F(ExportWritersTest, PdfTextAndA4PagesAsPopplerReadsThem) {
     const QString path = Export(ExportFormat::Pdf, "copy.pdf");
-    const QStringList expected = {
-        "Автор: Иванов И. И.",
-        "Организация: ООО «Ромашка» & <сыновья>",
-        "Договор",
-        "Первая строка",
-        "Вторая строка",
-        "Параметр: Фамилия",
-        "(с новой строки, с табуляцией)",
-        "Уровень 2",
-        "Уровень 3",
-        "Уровень 4",
-        "Уровень 5",
-        "Уровень 6",
-        "Уровень 7",
-        "Уровень 8",
-        "знак [x98] здесь",
-        "(выбор: все подразделы)",
-        "1",  // the page number at the foot
+    QStringList expected = {
+        "Автор: Иванов И. И.", "Организация: ООО «Ромашка» & <сыновья>", "Договор", "Первая строка", "Вторая строка",
+        "Параметр: Фамилия",   "(с новой строки, с табуляцией)",
     };
+    expected += SampleDeepLines();
+    expected.append("1");  // the page number at the foot
     // The empty lines between paragraphs follow the layout's spacing; the text is what counts.
     QStringList seen;
     for (const QString& line : Seen(ReadPdf(path)))
