@@ -3,13 +3,31 @@
 #include "export/ExportFile.h"
 #include "export/RichDocument.h"
 
+#include <QtGui/qtguiglobal.h>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 #include <QTextDocumentWriter>
+#if QT_CONFIG(pdf)
+#include <QPdfWriter>
+#endif
 
 #include <memory>
+
+bool CanExport(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Odt: return QTextDocumentWriter::supportedDocumentFormats().contains("ODF");
+    case ExportFormat::Pdf:
+#if QT_CONFIG(pdf)
+        return true;
+#else
+        return false;
+#endif
+    case ExportFormat::Html:
+    case ExportFormat::Text: return true;
+    }
+    return false;
+}
 
 QByteArray OdtBytes(QTextDocument& document) {
     QByteArray bytes;
@@ -20,8 +38,9 @@ QByteArray OdtBytes(QTextDocument& document) {
     return bytes;
 }
 
-QByteArray PdfBytes(QTextDocument& document, const QString& title) {
+QByteArray PdfBytes([[maybe_unused]] QTextDocument& document, [[maybe_unused]] const QString& title) {
     QByteArray bytes;
+#if QT_CONFIG(pdf)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
@@ -34,6 +53,7 @@ QByteArray PdfBytes(QTextDocument& document, const QString& title) {
         // pages with margins, and each page gets its number at the foot.
         document.print(&writer);
     }  // the writer finishes the file when it goes
+#endif
     return bytes;
 }
 

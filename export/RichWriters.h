@@ -11,6 +11,10 @@
 
 class QTextDocument;
 
+// Whether this build's Qt writes `format` (a Qt built without its PDF or ODF
+// writer cannot); HTML and text always.
+bool CanExport(ExportFormat format);
+
 // The file's bytes; empty when Qt could not write the document.
 QByteArray OdtBytes(QTextDocument& document);
 QByteArray PdfBytes(QTextDocument& document, const QString& title);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr QStringView kPrintFailed = u"Не удалось напечатать шаблон";
 constexpr QStringView kNoPrinting = u"Печать недоступна в этой сборке";
+constexpr QStringView kNoSuchFormat = u"Экспорт в этот формат недоступен в этой сборке";
 
 QStringView SuffixOf(ExportFormat format) {
     switch (format) {
@@ -71,6 +72,10 @@ void CMainFrame::OnFileExport() {
     else
         choice.path += QLatin1Char('.') + SuffixOf(format).toString();
 
+    if (!CanExport(format)) {
+        ShowStatusNote(kNoSuchFormat.toString());
+        return;
+    }
     const WaitCursor wait;
     FileError error;
     bool written = false;

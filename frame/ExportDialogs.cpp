@@ -1,4 +1,5 @@
 // Qt's own dialogs of the readable copy: export, print and the print preview.
+#include "export/RichWriters.h"
 #include "frame/FrameServices.h"
 
 #include <QCheckBox>
@@ -43,9 +44,11 @@ FrameServices::ExportChoice FrameServices::GetExportFileName(QWidget* owner, con
     // Qt's own dialog, so that the choice of what to export stands in it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters;
-    for (const ExportFilter& filter : kExportFilters) filters.append(filter.text.toString());
+    // Only the formats that this build writes.
+    for (const ExportFilter& filter : kExportFilters)
+        if (CanExport(filter.format)) filters.append(filter.text.toString());
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(kExportFilters.front().suffix.toString());
+    dialog.setDefaultSuffix(FilterOf(filters.value(0)).suffix.toString());
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterOf(filter).suffix.toString()); });
     dialog.setDirectory(folder);

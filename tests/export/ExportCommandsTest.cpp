@@ -2,6 +2,7 @@
 // entries, Ctrl+P, the copy read back by the formats' real readers, and the
 // status note of a failure.
 #include "ExportTestSupport.h"
+#include "export/RichWriters.h"
 #include "tests/support/ShellFixture.h"
 
 #include "frame/StatusBar.h"
@@ -11,7 +12,10 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+
+#ifdef TALVER_PRINT
 #include <QPrintPreviewDialog>
+#endif
 
 namespace {
 
@@ -39,6 +43,9 @@ protected:
 };
 
 TEST_F(ExportCommands, EachFormatAsItsReaderSeesIt) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Odt);
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
     Export(QStringLiteral("copy.html"), ExportFormat::Html);
     Export(QStringLiteral("copy.odt"), ExportFormat::Odt);
     Export(QStringLiteral("copy.pdf"), ExportFormat::Pdf);
@@ -65,6 +72,8 @@ TEST_F(ExportCommands, EachFormatAsItsReaderSeesIt) {
 }
 
 TEST_F(ExportCommands, OnlyTheSelectedSectionWithTheInformation) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
     SelectSecondChild();
     Export(QStringLiteral("part.pdf"), ExportFormat::Pdf, true);
     QStringList seen;
@@ -87,9 +96,9 @@ TEST_F(ExportCommands, ANameWithoutAFormatGetsTheChosenFiltersExtension) {
 }
 
 TEST_F(ExportCommands, AFailureIsAStatusNoteAndCancelDoesNothing) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.odt")));
-    Export(QStringLiteral("folder.odt"), ExportFormat::Odt);
-    EXPECT_EQ(Note(), QStringLiteral("Не удалось сохранить файл %1: это папка, а не файл").arg(Path("folder.odt")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    Export(QStringLiteral("folder.html"), ExportFormat::Html);
+    EXPECT_EQ(Note(), QStringLiteral("Не удалось сохранить файл %1: это папка, а не файл").arg(Path("folder.html")));
     // Cancelled: no file, and the next command's note replaces the old one.
     ChooseFromMenu(0, QStringLiteral("&Файл"), ID_FILE_EXPORT);
     EXPECT_EQ(Note(), QStringLiteral("Готово"));
@@ -144,6 +153,8 @@ TEST_F(ExportCommands, TheDesktopPreviewWindow) {
 
 // Qt's own export dialog: the four filters, the choice of the selected section.
 TEST_F(ExportCommands, TheDesktopExportDialog) {
+    SKIP_UNLESS_WRITTEN(ExportFormat::Odt);
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
     DesktopFrameServices desktop;
     QStringList filters;
     bool offered = false;

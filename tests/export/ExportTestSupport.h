@@ -7,6 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+// The readers are Linux programs (Python, poppler); under Wine the cases that
+// need them are skipped. A Qt built without its PDF or ODF writer (the Windows
+// cross build's) skips the cases of that format.
+#ifdef _WIN32
+#define SKIP_WITHOUT_READERS() GTEST_SKIP() << "the formats' readers run on Linux"
+#else
+#define SKIP_WITHOUT_READERS() static_cast<void>(0)
+#endif
+#define SKIP_UNLESS_WRITTEN(format) \
+    if (!CanExport(format)) GTEST_SKIP() << "this build's Qt does not write the format"
+
 // Information strings, a section with a two-line text, a parameter with
 // options, a section eight levels deep and a byte without a Unicode form.
 Template ExportSample();

@@ -38,7 +38,7 @@ protected:
             << static_cast<int>(error.code);
         return path;
     }
-    // A reader's lines; the test is skipped where the reader is not installed.
+    // A reader's lines.
     static QStringList Seen(const ReaderRun& run) {
         EXPECT_TRUE(run.started) << "reader not installed (scripts/install-deps.sh installs it)";
         EXPECT_EQ(run.exitCode, 0);
@@ -48,6 +48,7 @@ protected:
 };
 
 TEST_F(ExportWritersTest, HtmlPageAsAParserReadsIt) {
+    SKIP_WITHOUT_READERS();
     const QStringList expected = {
         "meta\tcharset=utf-8",
         "title\tДоговор.tlv",
@@ -75,6 +76,7 @@ TEST_F(ExportWritersTest, HtmlPageAsAParserReadsIt) {
 }
 
 TEST_F(ExportWritersTest, HtmlOfOneSubtreeStartsAtTheTopLevel) {
+    SKIP_WITHOUT_READERS();
     readable::Scope scope;
     scope.wholeTemplate = false;
     scope.subtree = MakeAddress(1, 1);  // "Уровень 2"
@@ -95,6 +97,8 @@ TEST_F(ExportWritersTest, HtmlOfOneSubtreeStartsAtTheTopLevel) {
 }
 
 TEST_F(ExportWritersTest, OdtContentAsAZipAndXmlReaderSeesIt) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Odt);
     const QStringList expected = {
         "mimetype\tapplication/vnd.oasis.opendocument.text",
         "p\tАвтор: Иванов И. И.",
@@ -117,6 +121,8 @@ TEST_F(ExportWritersTest, OdtContentAsAZipAndXmlReaderSeesIt) {
 }
 
 TEST_F(ExportWritersTest, PdfTextAndA4PagesAsPopplerReadsThem) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
     const QString path = Export(ExportFormat::Pdf, "copy.pdf");
     QStringList expected = {
         "Автор: Иванов И. И.", "Организация: ООО «Ромашка» & <сыновья>", "Договор", "Первая строка", "Вторая строка",
@@ -135,6 +141,8 @@ TEST_F(ExportWritersTest, PdfTextAndA4PagesAsPopplerReadsThem) {
 }
 
 TEST_F(ExportWritersTest, PdfPagesCarryTheirNumbers) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
     Template tmpl;
     tmpl.AddInitialSection();
     ItemList& top = tmpl.MutableLists()[0];
@@ -204,6 +212,7 @@ TEST_F(ExportWritersTest, WrittenThroughTheSafeReplacement) {
     for (const ExportFormat format : {ExportFormat::Odt, ExportFormat::Html, ExportFormat::Pdf, ExportFormat::Text}) {
         SCOPED_TRACE(static_cast<int>(format));
         FileError error;
+        if (!CanExport(format)) continue;
         EXPECT_FALSE(ExportReadableCopy(ExportSample(), {}, format, {}, fifo.toStdString(), &error));
         EXPECT_EQ(error.code, FileErrc::NotRegularFile);
         EXPECT_FALSE(ExportReadableCopy(ExportSample(), {}, format, {}, folder.toStdString(), &error));
