@@ -5,7 +5,7 @@
 // while the repair renumbers lists whose links it has already checked.
 #pragma once
 
-#include "model/Template.h"
+#include "model/TemplateItem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,61 @@
 
 // The new index of a list that is dropped.
 inline constexpr std::uint32_t kDroppedList = 0xFFFFFFFFu;
+
+// Where every list goes when the marked lists are taken out and the others move
+// down in their order: the count of marked lists below each index, taken once
+// and read by every road of a removal (the compaction, the index of list
+// parents, the addresses that must follow the moved lists).
+class ListRenumbering {
+public:
+    explicit ListRenumbering(const std::vector<bool>& removed) : m_removedBelow(removed.size() + 1, 0) {
+        for (std::size_t i = 0; i < removed.size(); ++i)
+            m_removedBelow[i + 1] = m_removedBelow[i] + (removed[i] ? 1u : 0u);
+    }
+
+    std::size_t OldCount() const { return m_removedBelow.size() - 1; }
+    std::uint32_t RemovedCount() const { return m_removedBelow.back(); }
+    std::size_t KeptCount() const { return OldCount() - RemovedCount(); }
+    bool Removed(std::size_t list) const { return m_removedBelow[list + 1] != m_removedBelow[list]; }
+    // The marked lists below index `list`; all of them for an index past the end.
+    std::uint32_t RemovedBelow(std::size_t list) const {
+        return list <= OldCount() ? m_removedBelow[list] : RemovedCount();
+    }
+    // The index list `list` moves to, or kDroppedList when it is taken out.
+    std::uint32_t NewIndexOf(std::size_t list) const {
+        return Removed(list) ? kDroppedList : static_cast<std::uint32_t>(list - m_removedBelow[list]);
+    }
+    // A positive link shifted by the marked lists below the one it names, as
+    // taking them out one at a time and decrementing every greater link would
+    // leave it: a link naming a marked list then names the next kept one, and
+    // one past the end stays past the end.
+    std::int32_t ShiftedLink(std::int32_t link) const {
+        return link - static_cast<std::int32_t>(RemovedBelow(static_cast<std::size_t>(link)));
+    }
+
+private:
+    std::vector<std::uint32_t> m_removedBelow;  // [i]: marked lists at indices below i
+};
+
+// The lists that hang below `start`, `start` included, each at most once: a
+// damaged template may name a list twice or loop back, and neither may make the
+// collection run forever. `keep` is never collected, so that the list holding
+// the item being deleted survives whatever its subtree's links say.
+std::vector<bool> CollectSubtreeLists(const std::vector<ItemList>& lists, std::size_t start, std::size_t keep);
+
+// True when no list below `list` is marked. Sound links only ever lead upwards,
+// so the removals through the index of list parents, which rely on that, check
+// it first.
+inline bool NoneRemovedBelow(const std::vector<bool>& removed, std::size_t list) {
+    for (std::size_t i = 0; i < list; ++i)
+        if (removed[i]) return false;
+    return true;
+}
+
+// Takes the marked lists out in one compaction and shifts every remaining
+// positive link by ShiftedLink, whatever it names: the road of a removal that
+// cannot trust the index of list parents.
+void RemoveListsShiftingLinks(std::vector<ItemList>& lists, const ListRenumbering& renumbering);
 
 enum class ListOrder {
     Kept,     // the kept lists stay in their order: they move down in place

@@ -3,10 +3,17 @@
 // an item with children names, by index, the list that holds them.
 //
 // Standard C++ only: this library builds, fuzzes and benchmarks without Qt.
+// The class is split over Template.cpp (the items and their operations) and
+// TemplateFile.cpp (the file format); the edit history support forwards to the
+// subtree primitives of TemplateSubtree.h, and the index of list parents that
+// the deletions keep is LinkIndex.h.
 #pragma once
 
 #include "model/FileError.h"
+#include "model/LinkIndex.h"
 #include "model/LinkRepair.h"
+#include "model/TemplateItem.h"
+#include "model/TemplateSubtree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,48 +21,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-// Length-counted Windows-1251 bytes; every byte value, 0 included, is kept.
-using ByteString = std::string;
-
-// list index * 65536 + position; the first top-level item has address 0.
-using ItemAddress = std::uint32_t;
-
-// The kind byte of an item. A file may hold any byte there and keeps it; these are
-// the two kinds the editor creates and tells apart.
-namespace ItemKind {
-inline constexpr std::uint8_t Parameter = 0;
-inline constexpr std::uint8_t Section = 1;
-}  // namespace ItemKind
-
-inline constexpr std::size_t MaxListCount = 65535;     // lists per template
-inline constexpr std::size_t MaxItemsPerList = 65535;  // items per list
-inline constexpr std::size_t MaxStringBytes = 65535;   // bytes per string
-
-constexpr std::uint16_t AddressList(ItemAddress a) {
-    return static_cast<std::uint16_t>(a >> 16);
-}
-constexpr std::uint16_t AddressPosition(ItemAddress a) {
-    return static_cast<std::uint16_t>(a & 0xFFFFu);
-}
-constexpr ItemAddress MakeAddress(std::uint32_t list, std::uint32_t position) {
-    return (list << 16) | (position & 0xFFFFu);
-}
-
-struct TemplateItem {
-    std::int32_t childList = 0;  // 0 = no children; readers use the low 16 bits
-    ByteString name;
-    ByteString text;
-    std::uint8_t kind = ItemKind::Section;
-    std::uint8_t choiceOne = 1;
-    std::uint8_t newLine = 0;
-    std::uint8_t tab = 0;
-
-    std::uint16_t ChildListIndex() const { return static_cast<std::uint16_t>(childList); }
-    bool operator==(const TemplateItem&) const = default;
-};
-
-using ItemList = std::vector<TemplateItem>;
 
 // What Load found and did. A file whose child-list links do not form a proper
 // tree is repaired on loading (see TemplateRepair.h); `repairs` then says what
@@ -110,34 +75,8 @@ public:
     bool ClearChildLink(ItemAddress address);
 
     // ---- Edit history support (TemplateHistory.h builds undo and redo on these) ----
-    // What ExtractSubtree took out of the template: the removed items themselves
-    // and where they stood, never a copy of the rest, so that RestoreSubtree can
-    // put back every item, list and link value exactly as it was.
-    struct RemovedSubtree {
-        struct Relinked {
-            ItemAddress address;     // the item, as it stood before the removal
-            std::int32_t childList;  // its link before the removal
-        };
-        bool holdsItem = false;   // false: nothing was removed
-        ItemAddress address = 0;  // where the item stood
-        TemplateItem item;        // the item, its childList as it was
-        // Every removed list with its index before the removal, ascending: the
-        // item's subtree and, when parentLinkCleared, the item's emptied list.
-        std::vector<std::uint32_t> listIndices;
-        std::vector<ItemList> lists;
-        bool parentLinkCleared = false;
-        ItemAddress parent = 0;       // the emptied list's parent, before the removal
-        std::int32_t parentLink = 0;  // its childList before
-        // True when the removal renumbered through the index of list parents,
-        // which only sound links allow: the moved lists' links then follow from
-        // listIndices. False when every greater link was shifted by a pass over
-        // the template; `relinked` then holds each link that the pass changed.
-        bool renumberedByIndex = false;
-        std::vector<Relinked> relinked;
-
-        // Bytes held, inline and on the heap: what keeping this record costs.
-        std::size_t Bytes() const;
-    };
+    // What ExtractSubtree took out of the template (model/TemplateSubtree.h).
+    using RemovedSubtree = ::RemovedSubtree;
     // Removes the item at `address` with its whole subtree, as DeleteItem does.
     // With `emptiedListParent`, also the delete command's follow-up: when the
     // item's list (not list 0) is left empty, it goes too and the link of that
@@ -165,7 +104,7 @@ public:
 
     void ClearLists() {
         m_lists.clear();
-        m_linkIndex = {};
+        m_linkIndex = LinkIndex{};
     }
     // Expects a template without lists: list 0 with one section "Новый раздел".
     void AddInitialSection();
@@ -178,8 +117,7 @@ public:
     // assignment starts the template afresh. A reference kept from here must not
     // be written through after any of those.
     std::vector<ItemList>& MutableLists() {
-        m_linkIndex.known = false;
-        m_linkIndex.listsHandedOut = true;
+        m_linkIndex.HandOut();
         return m_lists;
     }
 
@@ -198,31 +136,10 @@ public:
     bool operator==(const Template& other) const;
 
 private:
-    // Who names each list, so that a deletion renumbers the links of the lists
-    // that moved instead of visiting every item of the template. Trusted only while
-    // the links are known sound (every list but 0 named by exactly one item of a
-    // lower list, nothing else naming any list) and every write since went through
-    // the operations of this class.
-    struct LinkIndex {
-        std::vector<ItemAddress> parentOf;  // parentOf[c]: the item naming list c
-        bool known = false;
-        // MutableLists was called: raw writes may follow at any time, so no scan
-        // makes the links trusted again; only a template started afresh is.
-        bool listsHandedOut = false;
-        // DeleteList leaves the parent of the removed list naming it until the
-        // caller clears the link; until then that item is no parent of anything.
-        bool danglingPending = false;
-        ItemAddress dangling = 0;
-    };
-
     TemplateItem* MutableItemAt(ItemAddress address);
-    bool LinkIndexReady();
-    void RebuildLinkIndex();
-    void RemoveListsIndexed(const std::vector<bool>& removed);
-    void ReparentShifted(std::size_t list, std::size_t from);
 
     std::vector<ItemList> m_lists;
-    LinkIndex m_linkIndex;
+    LinkIndex m_linkIndex;  // who names each list; see model/LinkIndex.h
 };
 
 // "Новый раздел" and "Новый параметр" in Windows-1251.

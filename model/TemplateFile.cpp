@@ -132,6 +132,45 @@ bool Template::Save(const std::string& path, FileError* error) const {
         error);
 }
 
+namespace {
+
+// Where reading the lists stopped short.
+struct ShortRead {
+    FilePart part;
+    std::size_t list;
+    std::size_t position;
+};
+
+// Reads `listCount` lists, noting every link in the index of list parents and
+// in the soundness check while it goes by, which spares sound files the repair
+// walk. Lists and items are reserved at their announced counts.
+std::optional<ShortRead> ReadLists(bytecodec::Reader& in, std::size_t listCount, std::vector<ItemList>& lists,
+                                   LinkIndex& index, SoundLinkCheck& links) {
+    index.StartLoading(listCount);
+    lists.reserve(listCount);
+    for (std::size_t l = 0; l < listCount; ++l) {
+        ItemList& list = lists.emplace_back();
+        std::uint16_t itemCount = 0;
+        if (!in.U16(itemCount)) return ShortRead{FilePart::ItemCount, l, 0};
+        list.reserve(itemCount);
+        for (std::size_t i = 0; i < itemCount; ++i) {
+            TemplateItem& item = list.emplace_back();
+            std::uint32_t childList = 0;
+            if (!in.U32(childList) || !in.ItemTail(item)) {
+                list.pop_back();  // an item the end cut short is left out
+                return ShortRead{FilePart::Item, l, i};
+            }
+            item.childList = static_cast<std::int32_t>(childList);
+            links.Add(l, item.childList);
+            if (childList != 0 && childList < listCount)
+                index.Note(childList, MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i)));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report) {
     LoadReport local;
     LoadReport& r = report != nullptr ? *report : local;
@@ -149,7 +188,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     m_linkIndex = LinkIndex{};
 
     const auto fail = [&](FilePart part, std::size_t list = 0, std::size_t position = 0) {
-        m_linkIndex.known = false;
+        m_linkIndex.Forget();
         r.ok = false;
         r.error.code = FileErrc::Truncated;
         r.error.part = part;
@@ -159,7 +198,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
         RepairTemplate(*this, r.repairs);
         // The repair wrote through the lists and kept nothing of them: what it
         // left is sound, so deletions may use their index again.
-        RebuildLinkIndex();
+        m_linkIndex.Rebuild(m_lists);
         return false;
     };
     // Each string replaces the old value only when it was read completely.
@@ -169,34 +208,14 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     std::uint16_t listCount = 0;
     if (!in.U16(listCount)) return fail(FilePart::ListCount);
 
-    // Checking the links while they go by spares sound files the repair walk.
     SoundLinkCheck links(listCount);
-    m_linkIndex.parentOf.assign(listCount, 0);
-    m_lists.reserve(listCount);
-    for (std::size_t l = 0; l < listCount; ++l) {
-        ItemList& list = m_lists.emplace_back();
-        std::uint16_t itemCount = 0;
-        if (!in.U16(itemCount)) return fail(FilePart::ItemCount, l);
-        list.reserve(itemCount);
-        for (std::size_t i = 0; i < itemCount; ++i) {
-            TemplateItem& item = list.emplace_back();
-            std::uint32_t childList = 0;
-            if (!in.U32(childList) || !in.ItemTail(item)) {
-                list.pop_back();  // an item the end cut short is left out
-                return fail(FilePart::Item, l, i);
-            }
-            item.childList = static_cast<std::int32_t>(childList);
-            links.Add(l, item.childList);
-            if (childList != 0 && childList < listCount)
-                m_linkIndex.parentOf[childList] =
-                    MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i));
-        }
-    }
+    if (const std::optional<ShortRead> cut = ReadLists(in, listCount, m_lists, m_linkIndex, links))
+        return fail(cut->part, cut->list, cut->position);
     r.ok = true;
-    m_linkIndex.known = links.Sound();
-    if (!m_linkIndex.known) {
+    m_linkIndex.FinishLoading(links.Sound());
+    if (!links.Sound()) {
         RepairTemplate(*this, r.repairs);
-        RebuildLinkIndex();
+        m_linkIndex.Rebuild(m_lists);
     }
     return true;
 }
