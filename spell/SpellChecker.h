@@ -39,6 +39,9 @@ public:
     std::vector<std::string> Suggest(const std::string& word, bool cyrillic, std::size_t limit);
     // From now on the word is known to every dictionary (in memory only).
     void Accept(const std::string& word);
+    // Forgets the remembered answers (the accepted words stay known); the
+    // next question about each word goes to Hunspell again.
+    void ForgetAnswers() { m_known.clear(); }
 
 private:
     struct Dictionary {

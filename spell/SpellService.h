@@ -52,6 +52,8 @@ public:
     bool AddToDictionary(const QString& word);
     // The word counts as known until the program ends.
     void Skip(const QString& word);
+    // The next check of every word asks the dictionaries again, as the first does.
+    void ForgetAnswers() { m_checker->ForgetAnswers(); }
 
     // The user's word list, in the program's data folder.
     static QString UserDictionaryPath();

@@ -10,6 +10,7 @@
 #include "spell/SpellField.h"
 #include "spell/SpellService.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -251,6 +252,52 @@ TEST_F(SpellTest, WithoutDictionariesTheEditorWorksUncheckedAndSaysWhy) {
     ChooseFromMenu(3, QStringLiteral("&Вид"), ID_VIEW_SPELL_CHECK);
     EXPECT_FALSE(entry->isChecked());
     EXPECT_EQ(frame->m_wndStatusBar->Note(), note);
+}
+
+}  // namespace
+
+namespace {
+
+// A field of another window (the large text editor) takes the check with one
+// call and shows the spelling entries in its own standard menu.
+TEST(SpellFieldOfAnyWindow, OneCallGivesAFieldTheLinesAndTheMenu) {
+    QDialog dialog;
+    auto* editor = new QPlainTextEdit(&dialog);
+    editor->resize(400, 200);
+    spell::SpellField* spelling = spell::SpellField::Attach(editor);
+    ASSERT_EQ(spell::SpellField::Of(editor), spelling);
+    ASSERT_EQ(spell::SpellField::Of(editor->viewport()), spelling);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    editor->setFocus();
+    TypeText(editor, QStringLiteral("Срок\nпоставкии"));
+    ASSERT_EQ(spelling->Flagged(), (QList<spell::FlaggedWord>{{5, 9}}));
+
+    QTextCursor at(editor->document());
+    at.setPosition(7);
+    const QPoint click = editor->cursorRect(at).center();
+    QStringList entries;
+    WhenShown shown(WhenShown::Kind::Popup, [&entries](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("поставки")) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, editor->viewport()->mapToGlobal(click));
+    QApplication::sendEvent(editor->viewport(), &event);
+    ASSERT_TRUE(shown.Seen());
+    EXPECT_TRUE(entries.contains(QStringLiteral("Добавить в словарь"))) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Пропустить")));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Срок\nпоставки"));
+    EXPECT_TRUE(spelling->Flagged().isEmpty());
+    // The editor's own undo takes the replacement back.
+    editor->undo();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Срок\nпоставкии"));
+    EXPECT_EQ(spelling->Flagged(), (QList<spell::FlaggedWord>{{5, 9}}));
 }
 
 }  // namespace
