@@ -56,7 +56,8 @@ SpellField* SpellField::Attach(QLineEdit* field) {
     return spell;
 }
 
-SpellField* SpellField::Attach(QPlainTextEdit* field) {
+template <typename Editor>
+SpellField* SpellField::AttachEditor(Editor* field) {
     if (SpellField* existing = Of(field)) return existing;
     auto* spell = new SpellField(field, nullptr, field->document());
     connect(field->document(), &QTextDocument::contentsChange, spell,
@@ -67,15 +68,12 @@ SpellField* SpellField::Attach(QPlainTextEdit* field) {
     return spell;
 }
 
+SpellField* SpellField::Attach(QPlainTextEdit* field) {
+    return AttachEditor(field);
+}
+
 SpellField* SpellField::Attach(QTextEdit* field) {
-    if (SpellField* existing = Of(field)) return existing;
-    auto* spell = new SpellField(field, nullptr, field->document());
-    connect(field->document(), &QTextDocument::contentsChange, spell,
-            [spell](int from, int, int added) { spell->CheckBlocks(from, from + added); });
-    field->installEventFilter(spell);
-    field->viewport()->installEventFilter(spell);
-    spell->CheckAll();
-    return spell;
+    return AttachEditor(field);
 }
 
 SpellField* SpellField::Of(const QWidget* field) {

@@ -53,6 +53,8 @@ protected:
 
 private:
     SpellField(QWidget* field, QLineEdit* line, QTextDocument* document);
+    template <typename Editor>
+    static SpellField* AttachEditor(Editor* field);
     void CheckLine();
     // Checks the lines of the document from `from` to `to` (positions) again.
     void CheckBlocks(int from, int to);

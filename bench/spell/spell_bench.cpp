@@ -7,12 +7,10 @@
 // checker forgot every answer, so that each word of the changed line goes to
 // Hunspell.
 #include "bench/BenchTiming.h"
+#include "bench/EditingFrame.h"
 #include "model/Cp1251.h"
-#include "props/PropertyBar.h"
-#include "props/PropertyHost.h"
 #include "res/resource.h"
 #include "spell/SpellService.h"
-#include "tree/TemplateTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,20 +61,11 @@ Template MakeTemplate(std::size_t items) {
     return t;
 }
 
-// The property pane and the tree joined as the main frame joins them.
-class EditingFrame : public TreeHost, public PropertyHost {
+// The editing pane with the clause in the section's fields, the cursor at their end.
+class ClauseFrame : public EditingFrame {
 public:
-    explicit EditingFrame(std::size_t items) : tmpl(MakeTemplate(items)) {
-        bar.Create(IDD_SECTION_FORM, tmpl, this);
-        bar.EnableTextNotify();
-        bar.resize(900, 160);
-        bar.show();
-        tree = std::make_unique<CTemplateTree>(tmpl, this);
-        tree->resize(400, 600);
-        tree->show();
-        tree->RebuildTree();
-        tree->SelectItem(tree->GetRootItem());
-        QApplication::processEvents();
+    explicit ClauseFrame(std::size_t items) : EditingFrame(MakeTemplate(items)) {
+        Select(tree->GetRootItem());
         // The clause, twice in the text, once (cut) in the name.
         auto* text = qobject_cast<QPlainTextEdit*>(bar.Control(IDC_ITEM_TEXT));
         text->setPlainText(QString::fromUtf8(kClause) + QLatin1Char('\n') + QString::fromUtf8(kClause));
@@ -88,40 +77,20 @@ public:
     }
     // One key press in the field with `id`, a letter or a Backspace, and the field painted.
     void Key(int id, bool letter) {
+        KeyIn(id, letter, QStringLiteral("ф"));
         QWidget* field = bar.Control(id);
-        const Qt::Key key = letter ? Qt::Key_A : Qt::Key_Backspace;
-        const QString typed = letter ? QStringLiteral("ф") : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-        QApplication::sendEvent(field, &release);
         if (auto* text = qobject_cast<QPlainTextEdit*>(field))
             text->viewport()->repaint();
         else
             field->repaint();
     }
-
-    void RegisterTree(CTemplateTree*) override {}
-    void OnItemSelected(const TemplateItem& item) override { bar.ShowItem(item); }
-    void ShowResult(const ByteString& path) override { bar.SetResult(path); }
-    void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
-                            int tab) override {
-        tree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
-                              static_cast<std::uint8_t>(tab));
-    }
-    void OnInfoEdited(InfoField field, const ByteString& value) override { InfoText(tmpl, field) = value; }
-    void ShowStatusNote(const QString&) override {}
-
-    Template tmpl;
-    CPropertyBar bar;
-    std::unique_ptr<CTemplateTree> tree;
 };
 
-EditingFrame& Frame(std::size_t items) {
-    static std::vector<std::pair<std::size_t, std::unique_ptr<EditingFrame>>> frames;
+ClauseFrame& Frame(std::size_t items) {
+    static std::vector<std::pair<std::size_t, std::unique_ptr<ClauseFrame>>> frames;
     for (auto& [n, frame] : frames)
         if (n == items) return *frame;
-    return *frames.emplace_back(items, std::make_unique<EditingFrame>(items)).second;
+    return *frames.emplace_back(items, std::make_unique<ClauseFrame>(items)).second;
 }
 
 // Checking on against off in the field `id` on `items` items.
@@ -131,7 +100,7 @@ void KeystrokeOnVsOff(benchmark::State& state, int id, std::size_t items) {
         state.SkipWithError("no dictionaries in /usr/share/hunspell");
         return;
     }
-    EditingFrame& frame = Frame(items);
+    ClauseFrame& frame = Frame(items);
     // A letter and a Backspace each way, so that each is compared with its like.
     double on = 0, cold = 0, offLetter = 0, offBack = 0;
     for (auto _ : state) {
