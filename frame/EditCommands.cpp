@@ -7,6 +7,7 @@
 #include "frame/FindBar.h"
 #include "props/PropertyBar.h"
 #include "res/resource.h"
+#include "spell/SpellField.h"
 #include "tree/ItemRules.h"
 #include "tree/TemplateTree.h"
 
@@ -39,7 +40,7 @@ protected:
         QWidget* field = TextFieldOf(watched);
         // Other fields, the find field among them, keep their own menu and undo.
         if (!field || !m_frame.m_wndPropertyBar || !m_frame.m_wndPropertyBar->isAncestorOf(field)) return false;
-        ShowFieldMenu(*field, static_cast<const QContextMenuEvent&>(*event).globalPos());
+        ShowFieldMenu(*field, static_cast<const QContextMenuEvent&>(*event), *static_cast<QWidget*>(watched));
         return true;
     }
 
@@ -51,8 +52,9 @@ private:
         auto* text = widget ? qobject_cast<QPlainTextEdit*>(widget->parentWidget()) : nullptr;
         return text && text->viewport() == widget ? text : nullptr;
     }
-    // The field's own menu, with Undo and Redo taken by the template's history.
-    void ShowFieldMenu(QWidget& field, const QPoint& at) {
+    // The field's own menu, with Undo and Redo taken by the template's history
+    // and, over a misspelt word, the spelling entries in front.
+    void ShowFieldMenu(QWidget& field, const QContextMenuEvent& event, const QWidget& receiver) {
         auto* line = qobject_cast<QLineEdit*>(&field);
         const QPointer<QMenu> menu =
             line ? line->createStandardContextMenu() : static_cast<QPlainTextEdit&>(field).createStandardContextMenu();
@@ -75,7 +77,13 @@ private:
             action->disconnect();
             action->setEnabled(action == undo ? m_frame.History().CanUndo() : m_frame.History().CanRedo());
         }
-        QAction* chosen = menu->exec(at);
+        if (spell::SpellField* spelling = spell::SpellField::Of(&field))
+            spelling->AddMenuEntries(*menu, event, receiver);
+        // What the menu does to the text (a spelling suggestion) is a step of
+        // its own, apart from the typing before and after it.
+        m_frame.History().BreakMerge();
+        QAction* chosen = menu->exec(event.globalPos());
+        m_frame.History().BreakMerge();
         const int command = chosen && chosen == undo ? ID_EDIT_UNDO : chosen && chosen == redo ? ID_EDIT_REDO : 0;
         delete menu.data();
         // The undo may replace the form that holds the field, so it runs once the

@@ -160,6 +160,7 @@ int CMainFrame::OnCreate() {
     // Who gets which key, and the accelerators by the physical key on every layout.
     new KeyRouter(
         *this, m_pTree, m_wndPropertyBar, [this](int id) { OnCommand(id); }, &LatinKeyOf);
+    InstallSpellCheck();
     return 0;
 }
 
@@ -243,6 +244,7 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
         {ID_FILE_EXPORT, ID_FILE_EXPORT, [](CMainFrame& f, int) { f.OnFileExport(); }},
         {ID_FILE_PRINT, ID_FILE_PRINT, [](CMainFrame& f, int) { f.OnFilePrint(); }},
         {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, [](CMainFrame& f, int) { f.OnFilePrintPreview(); }},
+        {ID_VIEW_SPELL_CHECK, ID_VIEW_SPELL_CHECK, [](CMainFrame& f, int) { f.OnViewSpellCheck(); }},
     };
     return kRoutes;
 }

@@ -114,6 +114,9 @@ public:
     void OnMoveItem(MoveDirection direction);
     void OnFind();
     void OnExpandAll(bool open);
+    // ---- SpellCheckCommand.cpp
+    // View > Spell check: turns checking on or off and keeps the choice in the profile.
+    void OnViewSpellCheck();
     TemplateHistory& History() { return m_editHistory.History(); }
 
     // ---- TreeHost
@@ -178,6 +181,8 @@ private:
     void TravelHistory(bool forward);
     // The template was replaced (New, Open, a file read): nothing to undo.
     void ResetHistory();
+    // The spell check as the profile has it, its entry checked to match.
+    void InstallSpellCheck();
 
     Template& m_template;
     FrameServices& m_services;

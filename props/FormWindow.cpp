@@ -2,6 +2,7 @@
 
 #include "res/DialogUnits.h"
 #include "res/resource.h"
+#include "spell/SpellField.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -120,6 +121,9 @@ CFormWindow::CFormWindow(const FormLayout& form, const NoteSink& notes, QWidget*
             control->setFocusPolicy(Qt::NoFocus);
         }
     }
+    // The item's own words are spell checked; the information and the result are not.
+    if (m_fields.name) spell::SpellField::Attach(m_fields.name);
+    if (m_fields.text) spell::SpellField::Attach(m_fields.text);
 }
 
 QWidget* CFormWindow::MakeControl(const ControlRow& row, const NoteSink& notes) {

@@ -38,6 +38,8 @@ constexpr Command kCommands[] = {
     {ID_FILE_PRINT, u"&Печать...\tCtrl+P", u"Ctrl+P", 0, 0, u"Напечатать шаблон", u""},
     {ID_FILE_PRINT_PREVIEW, u"Пр&едварительный просмотр", u"", 0, 0, u"Показать шаблон так, как он будет напечатан",
      u""},
+    {ID_VIEW_SPELL_CHECK, u"Проверка &орфографии", u"", 0, 0,
+     u"Подчёркивать незнакомые слова в имени и тексте и предлагать исправления", u""},
 };
 
 // Export, print and preview are additions, in a group of their own after Save.
@@ -49,8 +51,8 @@ constexpr int kCreateMenu[] = {ID_NEW_SECTION,         ID_NEW_PARAMETER, ID_SEPA
                                ID_SEPARATOR,           ID_DELETE_ITEM};
 constexpr int kEditMenu[] = {ID_EDIT_UNDO,    ID_EDIT_REDO,      ID_SEPARATOR, ID_EDIT_CUT_SECTION, ID_SEPARATOR,
                              ID_EDIT_MOVE_UP, ID_EDIT_MOVE_DOWN, ID_SEPARATOR, ID_EDIT_FIND};
-constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_SEPARATOR, ID_VIEW_EXPAND_ALL,
-                             ID_VIEW_COLLAPSE_ALL};
+constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR,      ID_VIEW_STATUS_BAR, ID_SEPARATOR,       ID_VIEW_EXPAND_ALL,
+                             ID_VIEW_COLLAPSE_ALL, ID_SEPARATOR,       ID_VIEW_SPELL_CHECK};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT};
 
 constexpr MenuPopup kMainMenu[] = {

@@ -45,6 +45,8 @@ inline constexpr QStringView kPreviewPages = u"PreviewPages";
 // The folder in which a file was last chosen, read or written: where the file
 // dialogs start when the template does not come from a file.
 inline constexpr QStringView kLastFolder = u"Last Folder";
+// Whether the names and texts are spell checked (1, the default) or not (0).
+inline constexpr QStringView kSpellCheck = u"Spell Check";
 }  // namespace profile
 
 }  // namespace res

@@ -39,6 +39,8 @@ inline constexpr int ID_VIEW_EXPAND_ALL = 32806;
 inline constexpr int ID_VIEW_COLLAPSE_ALL = 32807;
 // The readable copy out: export (print and its preview use the framework's identifiers above).
 inline constexpr int ID_FILE_EXPORT = 32808;
+// The View menu's spell check switch.
+inline constexpr int ID_VIEW_SPELL_CHECK = 32820;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;

@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n                     # Qt's own texts (standard buttons, file dialogs) in Russian
   libx11-dev                                # lock-key state from the X server
   libxkbcommon-dev                          # the US key of a key press on any layout (Ctrl+N with a Russian layout)
+  libhunspell-dev hunspell-ru hunspell-en-us # spell checking of names and texts, Russian and English dictionaries
   libjemalloc-dev                           # the allocator large templates load fastest with
   nlohmann-json3-dev                        # JSON for talver-tool
   libgtest-dev libgmock-dev                 # unit tests

@@ -10,6 +10,7 @@
 //    with 65,535-byte texts (a 72 MB result path, shown cut), against one on the
 //    top-level section of the same chain (its own text whole).
 #include "bench/BenchTiming.h"
+#include "bench/EditingFrame.h"
 #include "model/Cp1251.h"
 #include "props/PropertyBar.h"
 #include "props/PropertyHost.h"
@@ -270,58 +271,6 @@ void BM_DeleteSelectedWithRebuild_1M(benchmark::State& state) {
     state.counters["tree_frame_share"] = (total - model) / n / kFrameSeconds;
 }
 BENCHMARK(BM_DeleteSelectedWithRebuild_1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// The property pane and the tree joined as the main frame joins them, so that a
-// key press costs what it costs in the editor: the pane reads its fields, the tree
-// stores them and relabels the item, and the result line is built and shown.
-class EditingFrame : public TreeHost, public PropertyHost {
-public:
-    explicit EditingFrame(Template t) : tmpl(std::move(t)) {
-        bar.Create(IDD_SECTION_FORM, tmpl, this);
-        bar.EnableTextNotify();
-        bar.resize(900, 160);
-        bar.show();
-        tree = std::make_unique<CTemplateTree>(tmpl, this);
-        tree->resize(400, 600);
-        tree->show();
-        tree->RebuildTree();
-    }
-    void Select(TreeItem item) {
-        tree->SelectItem(item);
-        QApplication::processEvents();
-    }
-    TreeItem Deepest() const {
-        TreeItem item = tree->GetRootItem();
-        while (TreeItem child = tree->GetChildItem(item)) item = child;
-        return item;
-    }
-    // One key press in the name field: a letter, or Backspace taking the last one away.
-    void KeyInName(bool letter) {
-        QWidget* name = bar.Control(IDC_ITEM_NAME);
-        const Qt::Key key = letter ? Qt::Key_A : Qt::Key_Backspace;
-        const QString text = letter ? QStringLiteral("a") : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(name, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(name, &release);
-    }
-    qsizetype ResultLength() const { return qobject_cast<QLineEdit*>(bar.Control(IDC_RESULT))->text().size(); }
-
-    void RegisterTree(CTemplateTree*) override {}
-    void OnItemSelected(const TemplateItem& item) override { bar.ShowItem(item); }
-    void ShowResult(const ByteString& path) override { bar.SetResult(path); }
-    void OnPropertiesEdited(const ByteString& name, const ByteString& text, int choiceOne, int newLine,
-                            int tab) override {
-        tree->ApplyProperties(name, text, static_cast<std::uint8_t>(choiceOne), static_cast<std::uint8_t>(newLine),
-                              static_cast<std::uint8_t>(tab));
-    }
-    void OnInfoEdited(InfoField field, const ByteString& value) override { InfoText(tmpl, field) = value; }
-    void ShowStatusNote(const QString&) override {}
-
-    Template tmpl;
-    CPropertyBar bar;
-    std::unique_ptr<CTemplateTree> tree;
-};
 
 // 1,100 sections, each the only child of the one before, each text 65,535 bytes:
 // the 72 MB file that made every key press on a deep item cost seconds.

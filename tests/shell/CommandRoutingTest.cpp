@@ -35,6 +35,7 @@ TEST(CommandTable, RoutesEveryCommandExactlyOnce) {
     for (int id = 32800; id <= 32807; ++id) expected.insert(id);
     // Export, print and the print preview.
     expected.insert({32808, 57607, 57609});
+    expected.insert(32820);  // View > Spell check
     for (int id = 57616; id <= 57631; ++id) expected.insert(id);
 
     std::multiset<int> routed;

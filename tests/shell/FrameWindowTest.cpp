@@ -73,7 +73,7 @@ TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
 TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
     // The four original popups, with the Edit menu added after File, export,
     // print and preview in a group after Save, and the tree's expand and
-    // collapse entries after the View menu's own two.
+    // collapse entries and the spell check switch after the View menu's own two.
     const QList<QAction*> titles = frame->menuBar()->actions();
     ASSERT_EQ(titles.size(), 5);
     const QStringList expected[] = {
@@ -83,7 +83,8 @@ TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
          "Переместить вниз\tCtrl+Down", "-", "Найти...\tCtrl+F"},
         {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
          "&Вставить", "-", "&Удалить"},
-        {"Панель &инструментов", "Панель &состояния", "-", "Развернуть всё", "Свернуть всё"},
+        {"Панель &инструментов", "Панель &состояния", "-", "Развернуть всё", "Свернуть всё", "-",
+         "Проверка &орфографии"},
         {"&О программе"},
     };
     const QString names[] = {"&Файл", "П&равка", "&Создать", "&Вид", "&Помощь"};

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     if (!config.isValid()) return 2;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The program's data (the spell check's user word list) goes there too.
+    qputenv("XDG_DATA_HOME", config.path().toLocal8Bit());
 #ifdef Q_OS_WIN
     const StandInCurrentUser profile;
     if (!profile.Ok()) return 2;

@@ -1,0 +1,303 @@
+// The spell check through the real window: the underlines under the unknown
+// words of the name and the text, the fields' context menu, the user's word
+// list and View > Spell check, with the dictionaries of Debian's packages.
+#include "tests/support/FrameView.h"
+#include "tests/support/QtTestSupport.h"
+#include "tests/support/ShellFixture.h"
+
+#include "frame/StatusBar.h"
+#include "res/resource.h"
+#include "spell/SpellField.h"
+#include "spell/SpellService.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+using spell::SpellField;
+using spell::SpellService;
+
+// The underlined words of `field` as the person reads them.
+QStringList FlaggedTexts(QWidget* field, const QString& text) {
+    QStringList words;
+    const SpellField* spelling = SpellField::Of(field);
+    if (!spelling) return {QStringLiteral("<no spell check>")};
+    for (const spell::FlaggedWord& w : spelling->Flagged()) words << text.mid(w.start, w.length);
+    return words;
+}
+
+// Whether a red pixel is drawn inside `rect` of `image`.
+bool HasRed(const QImage& image, const QRect& rect) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110) return true;
+        }
+    return false;
+}
+
+class SpellTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        QFile::remove(SpellService::UserDictionaryPath());
+        name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+        text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+        ASSERT_TRUE(name && text);
+    }
+    void TearDown() override {
+        SpellService::Instance().OpenDictionaries(SpellService::DefaultDictionaryFolders());
+        ShellTest::TearDown();
+    }
+    // Replaces the name by `typed`, key by key.
+    void TypeName(const QString& typed) {
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        TypeText(name, typed);
+        ASSERT_EQ(name->text(), typed);
+    }
+    void TypeInText(const QString& typed) {
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Delete);
+        TypeText(text, typed);
+    }
+    // Right-clicks `target` at `at`, lets `act` look at the menu that opens and
+    // returns the menu's entries as the person reads them.
+    QStringList RightClick(QWidget* target, QPoint at, const std::function<void(QMenu*)>& act = {}) {
+        QStringList entries;
+        WhenShown shown(WhenShown::Kind::Popup, [&](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            if (!menu) return;
+            for (QAction* a : menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (act) act(menu);
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &click);
+        EXPECT_TRUE(shown.Seen());
+        return entries;
+    }
+    // Where the person clicks to reach the letter at `position` of the name.
+    QPoint NameLetter(int position) {
+        name->setCursorPosition(position);
+        return name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+    }
+    static void Choose(QMenu* menu, const QString& entry) {
+        for (QAction* a : menu->actions())
+            if (a->text() == entry) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    }
+
+    QLineEdit* name = nullptr;
+    QPlainTextEdit* text = nullptr;
+};
+
+TEST_F(SpellTest, UnknownWordsOfTheNameAreUnderlinedUnderTheirLetters) {
+    const QString typed = QStringLiteral("Догвор на contrakt PDF {клиентт} п1 поставки");
+    TypeName(typed);
+    EXPECT_EQ(FlaggedTexts(name, typed), (QStringList{"Догвор", "contrakt"}));
+    const QList<spell::FlaggedWord> flagged = SpellField::Of(name)->Flagged();
+    const QList<QRect> lines = SpellField::Of(name)->Underlines();
+    ASSERT_EQ(lines.size(), flagged.size());
+    name->setCursorPosition(0);
+    const QImage shown = name->grab().toImage();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The line lies under the word's letters, below its text, and is drawn red.
+        const int under = name->cursorPositionAt(lines[i].center());
+        EXPECT_GE(under, flagged[i].start) << i;
+        EXPECT_LE(under, flagged[i].start + flagged[i].length) << i;
+        EXPECT_GT(lines[i].top(), name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().y());
+        EXPECT_TRUE(HasRed(shown, lines[i])) << i;
+    }
+    // Nothing red outside the lines: the known words have none.
+    const int knownStart = qRound(static_cast<double>(typed.indexOf(QStringLiteral("поставки"))));
+    name->setCursorPosition(knownStart);
+    const int x = name->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    EXPECT_FALSE(HasRed(shown, QRect(x + 2, lines[0].top() - 1, name->width() - x - 6, 5)));
+
+    // Mended by typing, the word loses its line.
+    name->setCursorPosition(3);
+    TypeText(name, QStringLiteral("о"));
+    EXPECT_EQ(name->text(), QStringLiteral("Договор на contrakt PDF {клиентт} п1 поставки"));
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"contrakt"});
+}
+
+TEST_F(SpellTest, TheTextIsCheckedLineByLineAsItIsTyped) {
+    TypeInText(QStringLiteral("Первая строкка\nвторая %ИМЯЯ% строка\nthird linne"));
+    const QString shown = text->toPlainText();
+    EXPECT_EQ(FlaggedTexts(text, shown), (QStringList{"строкка", "linne"}));
+    // The underlines are the editor's own wavy red ones.
+    for (const QTextEdit::ExtraSelection& s : text->extraSelections()) {
+        EXPECT_EQ(s.format.underlineStyle(), QTextCharFormat::WaveUnderline);
+        EXPECT_EQ(s.format.underlineColor(), QColor(Qt::red));
+    }
+    // An edit of the first line moves the words after it and keeps their lines.
+    QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+    TypeText(text, QStringLiteral("Ошибкаа "));
+    const QString edited = text->toPlainText();
+    EXPECT_EQ(FlaggedTexts(text, edited), (QStringList{"Ошибкаа", "строкка", "linne"}));
+    // What was typed is what the template holds.
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->text,
+              Cp("Ошибкаа Первая строкка\r\nвторая %ИМЯЯ% строка\r\nthird linne"));
+}
+
+TEST_F(SpellTest, ASuggestionFromTheMenuReplacesTheWordAsOneUndoStep) {
+    TypeName(QStringLiteral("Догвор поставки"));
+    const ByteString before = frame->GetTemplate().ItemAt(0)->name;
+    const QStringList entries = RightClick(name, NameLetter(2), [](QMenu* menu) { Choose(menu, "Договор"); });
+    ASSERT_GE(entries.size(), 5);
+    const qsizetype add = entries.indexOf(QStringLiteral("Добавить в словарь"));
+    ASSERT_GE(add, 2) << entries.join('|').toStdString();
+    EXPECT_LE(add, SpellService::kSuggestionLimit + 1);
+    EXPECT_TRUE(entries.mid(0, add - 1).contains(QStringLiteral("Договор"))) << entries.join('|').toStdString();
+    EXPECT_EQ(entries[add - 1], QStringLiteral("-"));
+    EXPECT_EQ(entries[add + 1], QStringLiteral("Пропустить"));
+    EXPECT_EQ(entries[add + 2], QStringLiteral("-"));
+    // The field's own entries follow, the template's undo among them.
+    EXPECT_TRUE(entries.mid(add + 3).contains(QStringLiteral("&Отменить действие"))) << entries.join('|').toStdString();
+
+    EXPECT_EQ(name->text(), QStringLiteral("Договор поставки"));
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, Cp("Договор поставки"));
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, before);
+    EXPECT_EQ(name->text(), QStringLiteral("Догвор поставки"));
+}
+
+TEST_F(SpellTest, AKnownWordGetsTheFieldsOwnMenuOnly) {
+    TypeName(QStringLiteral("Догвор поставки"));
+    const QStringList entries = RightClick(name, NameLetter(10));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Добавить в словарь")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("Пропустить")));
+    EXPECT_FALSE(entries.isEmpty());
+}
+
+TEST_F(SpellTest, AddToDictionaryKeepsTheWordForTheNextStartAndSkipOnlyForThisOne) {
+    TypeName(QStringLiteral("Тальверский Квазипункт"));
+    TypeInText(QStringLiteral("тальверский квазипункт"));
+    ASSERT_EQ(FlaggedTexts(name, name->text()), (QStringList{"Тальверский", "Квазипункт"}));
+    RightClick(name, NameLetter(3), [](QMenu* menu) { Choose(menu, "Добавить в словарь"); });
+    // Every field forgets the word's line at once.
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Квазипункт"});
+    EXPECT_EQ(FlaggedTexts(text, text->toPlainText()), QStringList{"квазипункт"});
+    RightClick(name, NameLetter(14), [](QMenu* menu) { Choose(menu, "Пропустить"); });
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    EXPECT_TRUE(FlaggedTexts(text, text->toPlainText()).isEmpty());
+
+    QFile list(SpellService::UserDictionaryPath());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(list.readAll()), QStringLiteral("Тальверский\n"));
+
+    // The next start reads the list again; the skipped word is unknown again.
+    Stop();
+    ASSERT_TRUE(SpellService::Instance().OpenDictionaries(SpellService::DefaultDictionaryFolders()));
+    Start({});
+    name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    TypeName(QStringLiteral("Тальверский Квазипункт"));
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Квазипункт"});
+}
+
+TEST_F(SpellTest, TheViewEntrySwitchesCheckingAndTheProfileKeepsIt) {
+    QAction* entry = frame->CommandAction(ID_VIEW_SPELL_CHECK);
+    ASSERT_TRUE(entry->isCheckable());
+    EXPECT_TRUE(entry->isChecked()) << "on in a new profile";
+    EXPECT_EQ(entry->statusTip(),
+              QStringLiteral("Подчёркивать незнакомые слова в имени и тексте и предлагать исправления"));
+    TypeName(QStringLiteral("Догвор"));
+    ASSERT_EQ(FlaggedTexts(name, name->text()), QStringList{"Догвор"});
+
+    ChooseFromMenu(3, QStringLiteral("&Вид"), ID_VIEW_SPELL_CHECK);
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    EXPECT_TRUE(SpellField::Of(name)->Underlines().isEmpty());
+    EXPECT_EQ(Profile()->value(QStringLiteral("Settings/Spell Check")).toBool(), false);
+
+    Stop();
+    Start({});
+    name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    entry = frame->CommandAction(ID_VIEW_SPELL_CHECK);
+    EXPECT_FALSE(entry->isChecked()) << "off as the profile keeps it";
+    TypeName(QStringLiteral("Догвор"));
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+
+    ChooseFromMenu(3, QStringLiteral("&Вид"), ID_VIEW_SPELL_CHECK);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Догвор"});
+    EXPECT_EQ(Profile()->value(QStringLiteral("Settings/Spell Check")).toBool(), true);
+}
+
+TEST_F(SpellTest, WithoutDictionariesTheEditorWorksUncheckedAndSaysWhy) {
+    const QTemporaryDir empty;
+    Stop();
+    EXPECT_FALSE(SpellService::Instance().OpenDictionaries({empty.path()}));
+    Start({});
+    name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    QAction* entry = frame->CommandAction(ID_VIEW_SPELL_CHECK);
+    const QString note = QStringLiteral("Словари проверки орфографии не найдены: проверка орфографии отключена");
+    EXPECT_EQ(frame->m_wndStatusBar->Note(), note);
+    EXPECT_FALSE(entry->isChecked());
+    TypeName(QStringLiteral("Догвор"));
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, Cp("Догвор"));
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    // Asked to check, it says why it cannot, and the profile keeps the wish.
+    ChooseFromMenu(3, QStringLiteral("&Вид"), ID_VIEW_SPELL_CHECK);
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_EQ(frame->m_wndStatusBar->Note(), note);
+}
+
+}  // namespace
+
+namespace {
+
+// A field of another window (the large text editor) takes the check with one
+// call and shows the spelling entries in its own standard menu.
+TEST(SpellFieldOfAnyWindow, OneCallGivesAFieldTheLinesAndTheMenu) {
+    QDialog dialog;
+    auto* editor = new QPlainTextEdit(&dialog);
+    editor->resize(400, 200);
+    spell::SpellField* spelling = spell::SpellField::Attach(editor);
+    ASSERT_EQ(spell::SpellField::Of(editor), spelling);
+    ASSERT_EQ(spell::SpellField::Of(editor->viewport()), spelling);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    editor->setFocus();
+    TypeText(editor, QStringLiteral("Срок\nпоставкии"));
+    ASSERT_EQ(spelling->Flagged(), (QList<spell::FlaggedWord>{{5, 9}}));
+
+    QTextCursor at(editor->document());
+    at.setPosition(7);
+    const QPoint click = editor->cursorRect(at).center();
+    QStringList entries;
+    WhenShown shown(WhenShown::Kind::Popup, [&entries](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("поставки")) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, editor->viewport()->mapToGlobal(click));
+    QApplication::sendEvent(editor->viewport(), &event);
+    ASSERT_TRUE(shown.Seen());
+    EXPECT_TRUE(entries.contains(QStringLiteral("Добавить в словарь"))) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Пропустить")));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Срок\nпоставки"));
+    EXPECT_TRUE(spelling->Flagged().isEmpty());
+    // The editor's own undo takes the replacement back.
+    editor->undo();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Срок\nпоставкии"));
+    EXPECT_EQ(spelling->Flagged(), (QList<spell::FlaggedWord>{{5, 9}}));
+}
+
+}  // namespace
