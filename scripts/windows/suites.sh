@@ -43,6 +43,7 @@ while read -r name; do
 done < <(comm -23 "$work/linux-tests" "$work/windows-tests")
 
 log "the test suites under Wine (log: $build/ctest.log)"
+rm -f "$build/ctest-rerun.log"
 skip_pattern=$(printf '^%s$|' "${!left_out_under_wine[@]}" | sed 's/|$//; s/\./\\./g')
 suites_status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -E "$skip_pattern" > "$build/ctest.log" 2>&1 \
@@ -61,5 +62,38 @@ awk '
   }
   END { for (s in seen) printf "  %-20s %4d passed, %d failed\n", s, passed[s], failed[s] }
 ' "$build/ctest.log" | sort
-[ "$suites_status" -eq 0 ] || fail "test suites under Wine failed (see $build/ctest.log)"
+
+# Under Wine a program now and then fails to start on a busy machine: it ends
+# at once, before any case ran. Such failures, and only they, run once more,
+# each named here; a case that ran and failed fails the part.
+rerun_start_failures() {
+  local failed_list=$build/Testing/Temporary/LastTestsFailed.log
+  local test_log=$build/Testing/Temporary/LastTest.log
+  [ -s "$failed_list" ] || return 1
+  local names=() name
+  while IFS=: read -r _ name; do names+=("$name"); done < "$failed_list"
+  cp "$test_log" "$work/first-run.log"
+  for name in "${names[@]}"; do
+    # The case's output: from its "Output:" line to "<end of output>".
+    if NAME="$name" awk '
+      index($0, "\"" ENVIRON["NAME"] "\" start time:") == 1 { inside = 1 }
+      inside && /^<end of output>$/ { exit }
+      inside && /^\[ RUN      \] / { ran = 1; exit }
+      END { exit ran ? 0 : 1 }
+    ' "$work/first-run.log"; then
+      log "$name ran and failed: no second run"
+      return 1
+    fi
+  done
+  local pattern
+  for name in "${names[@]}"; do
+    log "running $name once more: its program ended before any case ran"
+    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    ctest --test-dir "$build" --output-on-failure --timeout 600 -R "^$pattern\$" >> "$build/ctest-rerun.log" 2>&1 \
+      || { log "$name failed again (see $build/ctest-rerun.log)"; return 1; }
+  done
+}
+if [ "$suites_status" -ne 0 ] && ! rerun_start_failures; then
+  fail "test suites under Wine failed (see $build/ctest.log)"
+fi
 finish
