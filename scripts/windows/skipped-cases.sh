@@ -52,11 +52,14 @@ declare -A linux_only=(
   # The editor on an X server (its suites need xvfb-run; editor.sh and clipboard.sh drive talver.exe instead).
   [clipboard.CrossProcess.ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother]="two Linux editors on an X clipboard; windows.ClipboardExchange and clipboard.sh exchange blocks with a Win32 program"
   [e2e.CommandLine.QtsOptionsAreIgnoredSwitchesAndTheFileAfterThemOpens]="starts the Linux editor under Xvfb; editor.sh starts talver.exe with switches and paths"
+  [e2e.CommandLine.HelpIsPrintedWithoutAWindow]="reads what the Linux editor prints for --help on its standard output"
   [e2e.CommandLine.VersionIsPrintedWithoutAWindow]="reads what the Linux editor prints for --version; windows.ProgramFile reads the version resource of talver.exe"
   [e2e.FloatingToolbar.DraggedOffItFloatsWrapsWhenNarrowedAndDocksByItsGrip]="drags with xdotool under Xvfb; shell.FloatingBar does the same through Qt's events"
   [e2e.KeyInput.AFileNamedOnTheCommandLineIsEditedByKeysAndSavedThroughTheDialog]="xdotool keys into the Linux editor; editor.sh types F2 F3 F4 and saves through the dialog in talver.exe"
   [e2e.KeyInput.EditingKeysAndArrowsBuildTheTreeThatIsSaved]="xdotool keys into the Linux editor under Xvfb"
   [e2e.KeyboardLayouts.CtrlNOSAndTheMnemonicsWorkOnEveryLayout]="switches X keyboard layouts (setxkbmap); shell.LayoutKeys checks the keys by layout on every platform"
+  # The Debian package.
+  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows package is the zip, checked by editor.sh"
   [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"
   [shell.ShellTest.CapAndNumPanesFollowRealKeyPresses]="X11 lock keys (XkbGetIndicatorState); windows.ShellTest.LockKeyPanesFollowTheKeysAsWindowsKeepsThem reads GetKeyState"
 )
