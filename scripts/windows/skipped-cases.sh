@@ -13,6 +13,7 @@ declare -A left_out_under_wine=(
 declare -A linux_only=(
   # The reader: the Windows build has its own cases for regular files and for what it refuses.
   [FileRead.AFileLargerThanItClaimsIsReadToItsEnd]="reads a /proc file, which claims a size of 0"
+  [FileRead.WithoutASignatureAFifoIsStillRefused]="a FIFO (mkfifo) read without the template's signature check"
   [FileRead.HugeTemplateFailsForWantOfMemory]="needs a sparse file of 1 TiB and an address-space limit (setrlimit)"
   # The POSIX save (O_TMPFILE, linkat, modes, owners, ACLs, xattrs).
   [SafeSave.DeviceTargetIsRefusedAndLeftAsItWas_DeviceNodeNeedsRoot]="makes a device node (mknod, as root)"
@@ -47,9 +48,11 @@ declare -A linux_only=(
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportFromALinkOverIt]="a symbolic link to the input"
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportOverALinkToIt]="a symbolic link to the input as the output"
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ImportOverALinkToIt]="a symbolic link to the input as the output"
+  [cli.ToolExport.RefusesWhatIsNoFileAtOnce]="a FIFO as the readable copy's output (mkfifo)"
   [cli.ToolMemory.RunningOutIsAMessageAndExitOneNotAnAbort_NotUnderAddressSanitizer]="a sparse file and a child limited in address space (setrlimit)"
   [cli.ToolSpecialFiles.DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoot]="makes device nodes (mknod, as root)"
   # The editor on an X server (its suites need xvfb-run; editor.sh and clipboard.sh drive talver.exe instead).
+  [clipboard.CrossProcess.ACopyIsReadableTextAndHtmlForAnotherProgram]="reads the X clipboard's text and HTML targets from a second process; windows.ClipboardExchange reads the copy from a Win32 program"
   [clipboard.CrossProcess.ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother]="two Linux editors on an X clipboard; windows.ClipboardExchange and clipboard.sh exchange blocks with a Win32 program"
   [e2e.CommandLine.QtsOptionsAreIgnoredSwitchesAndTheFileAfterThemOpens]="starts the Linux editor under Xvfb; editor.sh starts talver.exe with switches and paths"
   [e2e.CommandLine.HelpIsPrintedWithoutAWindow]="reads what the Linux editor prints for --help on its standard output"
@@ -58,6 +61,13 @@ declare -A linux_only=(
   [e2e.KeyInput.AFileNamedOnTheCommandLineIsEditedByKeysAndSavedThroughTheDialog]="xdotool keys into the Linux editor; editor.sh types F2 F3 F4 and saves through the dialog in talver.exe"
   [e2e.KeyInput.EditingKeysAndArrowsBuildTheTreeThatIsSaved]="xdotool keys into the Linux editor under Xvfb"
   [e2e.KeyboardLayouts.CtrlNOSAndTheMnemonicsWorkOnEveryLayout]="switches X keyboard layouts (setxkbmap); shell.LayoutKeys checks the keys by layout on every platform"
+  # Printing and the print preview: the Windows Qt build leaves out print support
+  # (scripts/build-windows.sh: -no-feature-printsupport).
+  [export.ExportCommands.ACancelledPrintDialogPrintsNothing]="the print dialog, which needs Qt's print support"
+  [export.ExportCommands.CtrlPPrintsA4PagesWithTheirNumbers]="prints to a PDF through QPrinter, which needs Qt's print support"
+  [export.ExportCommands.TheDesktopPreviewWindow]="the print preview window, which needs Qt's print support"
+  [export.ExportCommands.ThePreviewPaintsThePagesThatPrintWould]="the print preview's pages, which need Qt's print support"
+  [export.ExportWritersTest.WrittenThroughTheSafeReplacement]="a FIFO and a read-only folder as the export's target (mkfifo, permission bits)"
   # The Debian package.
   [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows package is the zip, checked by editor.sh"
   [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"

@@ -22,7 +22,9 @@ cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf /usr/share/fonts/t
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/"
 "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d 'C:\windows\Fonts' /f > /dev/null
 
-list_tests() { { ctest --test-dir "$1" -N 2> /dev/null || true; } | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+# ctest's names, without the note on a parameter's value ("  # GetParam() = ..."),
+# which may print an object's bytes that differ from build to build.
+list_tests() { { ctest --test-dir "$1" -N 2> /dev/null || true; } | sed -n 's/^ *Test *#[0-9]*: //p' | sed 's/  # .*//' | sort; }
 if [ "$gui" = ON ]; then
   list_tests "$linux_build" > "$work/linux-tests"
 else
@@ -36,7 +38,7 @@ log "cases not run under Wine"
 for name in "${!left_out_under_wine[@]}"; do printf '  %s: %s\n' "$name" "${left_out_under_wine[$name]}"; done
 while read -r name; do
   if reason=$(linux_only_reason "$name"); then
-    printf '  %s: %s\n' "${name%%  # *}" "$reason"
+    printf '  %s: %s\n' "$name" "$reason"
   else
     fail "$name runs on Linux only, and scripts/windows/skipped-cases.sh gives no reason"
   fi
