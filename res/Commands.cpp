@@ -24,7 +24,8 @@ constexpr Command kCommands[] = {
     {ID_VIEW_TOOLBAR, u"Панель &инструментов", u"", 0, 0, u"", u""},
     {ID_VIEW_STATUS_BAR, u"Панель &состояния", u"", 0, 0, u"", u""},
     {ID_APP_ABOUT, u"&О программе", u"", 16, 148, u"О программе", u"О программе"},
-    // Added beyond the original program; none of them has a toolbar button.
+    // The added commands: undo and redo, cut, the moves, find and the tree's
+    // expand and collapse; none of them has a toolbar button.
     {ID_EDIT_UNDO, u"&Отменить\tCtrl+Z", u"Ctrl+Z", 0, 0, u"Отменить последнее изменение шаблона", u""},
     {ID_EDIT_REDO, u"&Повторить\tCtrl+Y", u"Ctrl+Y", 0, 0, u"Повторить отменённое изменение", u""},
     {ID_EDIT_CUT_SECTION, u"Вырезать\tCtrl+X", u"Ctrl+X", 0, 0, u"Копировать раздел в буфер и удалить его", u""},

@@ -28,7 +28,7 @@ inline constexpr int ID_NEW_CHILD_SECTION = 32779;
 inline constexpr int ID_NEW_CHILD_PARAMETER = 32780;
 inline constexpr int ID_COPY_SECTION = 32781;
 inline constexpr int ID_PASTE_SECTION = 32782;
-// The Edit menu and the View menu's tree entries, added to the original commands.
+// The added commands: the Edit menu and the View menu's tree entries.
 inline constexpr int ID_EDIT_UNDO = 32800;
 inline constexpr int ID_EDIT_REDO = 32801;
 inline constexpr int ID_EDIT_CUT_SECTION = 32802;

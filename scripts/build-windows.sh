@@ -19,13 +19,10 @@ root=$(pwd)
 
 jobs=${TALVER_JOBS:-$(nproc)}
 gui=${TALVER_GUI:-ON}
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/talver
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 build=$root/build-windows
-
-qt_version=6.4.2
-qt_prefix=$cache/qt6-mingw-$qt_version
-json_prefix=$cache/nlohmann-json-mingw
+# cache, qt_version, qt_prefix, json_prefix
+source scripts/windows/prefixes.sh
 
 scripts/install-deps.sh \
   g++-mingw-w64-x86-64-posix \

@@ -68,8 +68,19 @@ bool EditorSession::IsPopup(const QString& window) {
         .contains(QStringLiteral("Override Redirect State: yes"));
 }
 
+bool EditorSession::WhileRunning(const std::function<bool()>& done) const {
+    bool ended = false;
+    const bool held = WaitUntil([&] {
+        if (done()) return true;
+        // waitForFinished(0) reaps an editor that has ended, without waiting.
+        ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0);
+        return ended;
+    });
+    return held && !ended;
+}
+
 bool EditorSession::WaitForMainWindow(const QString& title) {
-    return WaitUntil([&] {
+    return WhileRunning([&] {
         for (const QString& window : Windows())
             if (Output(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) == title) {
                 m_main = window;
@@ -84,7 +95,7 @@ QString EditorSession::Title() const {
 }
 
 bool EditorSession::WaitForTitle(const QString& title) const {
-    return WaitUntil([&] { return Title() == title; });
+    return WhileRunning([&] { return Title() == title; });
 }
 
 QStringList EditorSession::Dialogs() const {
@@ -96,7 +107,7 @@ QStringList EditorSession::Dialogs() const {
 
 QString EditorSession::WaitForDialog() const {
     QString dialog;
-    WaitUntil([&] {
+    WhileRunning([&] {
         const QStringList dialogs = Dialogs();
         if (!dialogs.isEmpty()) dialog = dialogs.constLast();
         return !dialog.isEmpty();
@@ -105,11 +116,11 @@ QString EditorSession::WaitForDialog() const {
 }
 
 bool EditorSession::WaitForNoDialog() const {
-    return WaitUntil([&] { return Dialogs().isEmpty(); });
+    return WhileRunning([&] { return Dialogs().isEmpty(); });
 }
 
 bool EditorSession::WaitForPopup() const {
-    return WaitUntil([&] {
+    return WhileRunning([&] {
         for (const QString& window : Windows())
             if (window != m_main && IsPopup(window)) return true;
         return false;
@@ -124,7 +135,7 @@ QString EditorSession::WindowNamed(const QString& name) const {
 
 QString EditorSession::WaitForWindowNamed(const QString& name) const {
     QString found;
-    WaitUntil([&] {
+    WhileRunning([&] {
         found = WindowNamed(name);
         return !found.isEmpty();
     });

@@ -64,12 +64,15 @@ public:
     QString Home() const { return m_profile.path(); }
 
 private:
+    // WaitUntil, ending early (false) when the editor has ended: a window that
+    // can no longer come fails at once, with the editor's own message above it.
+    bool WhileRunning(const std::function<bool()>& done) const;
     QStringList Windows() const;
     QStringList Dialogs() const;
     static bool IsPopup(const QString& window);
 
     QTemporaryDir m_profile;
-    QProcess m_process;
+    mutable QProcess m_process;  // waitForFinished, which notices its end, is not const
     QString m_main;
 };
 

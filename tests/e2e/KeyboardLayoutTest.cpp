@@ -57,7 +57,8 @@ TEST(KeyboardLayouts, CtrlNOSAndTheMnemonicsWorkOnEveryLayout) {
 
         EditorSession editor(work.path(), {QStringLiteral("in.tlv")});
         ASSERT_TRUE(editor.WaitForMainWindow(kTitle + QStringLiteral(" in.tlv")));
-        // Only now: Xvfb resets its keymap whenever its last client leaves.
+        // Set while the editor runs: it follows a change of layout as it does
+        // when a person switches.
         int exitCode = -1;
         Output(QStringLiteral("setxkbmap"), layout.setxkbmap, &exitCode);
         ASSERT_EQ(exitCode, 0);
@@ -69,16 +70,20 @@ TEST(KeyboardLayouts, CtrlNOSAndTheMnemonicsWorkOnEveryLayout) {
             ASSERT_TRUE(editor.Keys({QStringLiteral("ISO_Next_Group")}));
         }
 
-        // Ctrl+S: the save dialog, proposing in.tlv in its folder; saved as out.tlv.
+        // Ctrl+S: the save dialog, proposing in.tlv in its folder; saved as 42.tlv.
+        // The name is replaced by keys that every layout here has (End,
+        // Shift+Home, digits): for a symbol the layout lacks, xdotool rewrites
+        // the keymap around the press and puts it back, and an editor slowed
+        // down by a busy machine reads the key with the keymap already put back.
         ASSERT_TRUE(editor.Keys({Ctrl(layout.s)}));
         const QString saveDialog = editor.WaitForDialog();
         ASSERT_FALSE(saveDialog.isEmpty()) << "Ctrl+S opened no dialog";
         ASSERT_TRUE(editor.Focus(saveDialog));
-        ASSERT_TRUE(editor.Keys({QStringLiteral("ctrl+a")}));
-        ASSERT_TRUE(editor.Type(QStringLiteral("out")));
+        ASSERT_TRUE(editor.Keys({QStringLiteral("End"), QStringLiteral("shift+Home")}));
+        ASSERT_TRUE(editor.Type(QStringLiteral("42")));
         ASSERT_TRUE(editor.Keys({QStringLiteral("Return")}));
-        ASSERT_TRUE(editor.WaitForTitle(kTitle + QStringLiteral(" out.tlv")));
-        EXPECT_TRUE(QFileInfo::exists(work.filePath(QStringLiteral("out.tlv"))));
+        ASSERT_TRUE(editor.WaitForTitle(kTitle + QStringLiteral(" 42.tlv")));
+        EXPECT_TRUE(QFileInfo::exists(work.filePath(QStringLiteral("42.tlv"))));
 
         // Ctrl+N: a fresh template, nothing to ask about.
         ASSERT_TRUE(editor.Focus());

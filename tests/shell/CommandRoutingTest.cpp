@@ -31,7 +31,7 @@ TEST(CommandTable, RoutesEveryCommandExactlyOnce) {
     // View and Help commands and the sixteen recent-file entries.
     std::set<int> expected = {57600, 57601, 57603, 57665, 32773, 32774, 32779,
                               32780, 32781, 32782, 32775, 59392, 59393, 57664};
-    // The commands added beyond the original program: Edit, Expand all, Collapse all.
+    // The added commands: Edit, Expand all, Collapse all.
     for (int id = 32800; id <= 32807; ++id) expected.insert(id);
     // Export, print and the print preview.
     expected.insert({32808, 57607, 57609});

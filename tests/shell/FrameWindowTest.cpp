@@ -71,7 +71,7 @@ TEST_F(ShellTest, TitleAndIdleTextAfterStartUp) {
 }
 
 TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
-    // The four original popups, with the Edit menu added after File, export,
+    // File, Create, View and Help, with the Edit menu added after File, export,
     // print and preview in a group after Save, and the tree's expand and
     // collapse entries and the spell check switch after the View menu's own two.
     const QList<QAction*> titles = frame->menuBar()->actions();

@@ -142,8 +142,11 @@ inline bool WriteTemplateFile(const QString& path, const ByteString& name = "A")
 }
 
 // Runs `act` on the popup menu or modal dialog that the code under test opens
-// next, then closes it if `act` left it open. A watchdog closes anything that
-// stays open, so that a failing test fails instead of hanging.
+// next, then closes it if `act` left it open. While `act` runs, a watchdog
+// closes anything that stays open (an act stuck in a window it opened), so that
+// a failing test fails instead of hanging. It counts only while `act` runs: a
+// busy machine that is slow to show the window, or a later window of the same
+// test, is never closed by it.
 class WhenShown {
 public:
     enum class Kind { Popup, Modal };
@@ -153,9 +156,8 @@ public:
         QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
         m_poll.start();
         m_watchdog.setSingleShot(true);
-        m_watchdog.setInterval(5000);
+        m_watchdog.setInterval(30000);
         QObject::connect(&m_watchdog, &QTimer::timeout, [this] { CloseAll(); });
-        m_watchdog.start();
     }
     bool Seen() const { return m_seen; }
 
@@ -168,7 +170,9 @@ private:
         if (!w || m_seen) return;
         m_seen = true;
         m_poll.stop();
+        m_watchdog.start();
         m_act(w);
+        m_watchdog.stop();
         if (Current() == w) w->close();
     }
     void CloseAll() {

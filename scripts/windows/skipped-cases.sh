@@ -1,0 +1,82 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # read by suites.sh, which sources it
+# The cases that do not run under Wine, each with its own reason; sourced by
+# suites.sh. A case of the Linux build that the Windows build lacks must be
+# named in linux_only, or the part fails: a new Linux-only case says why here.
+
+# Cases of the Windows build that suites.sh leaves out.
+declare -A left_out_under_wine=(
+  [packaging.InstallsTheDesktopIntegration]="the Linux desktop integration (desktop entry, hicolor icons, MIME type); the Windows package is the zip, checked by editor.sh"
+)
+
+# Cases built for Linux only (ctest's name without a parameter's "  # GetParam() = ..." note).
+declare -A linux_only=(
+  # The reader: the Windows build has its own cases for regular files and for what it refuses.
+  [FileRead.AFileLargerThanItClaimsIsReadToItsEnd]="reads a /proc file, which claims a size of 0"
+  [FileRead.WithoutASignatureAFifoIsStillRefused]="a FIFO (mkfifo) read without the template's signature check"
+  [FileRead.HugeTemplateFailsForWantOfMemory]="needs a sparse file of 1 TiB and an address-space limit (setrlimit)"
+  # The POSIX save (O_TMPFILE, linkat, modes, owners, ACLs, xattrs).
+  [SafeSave.DeviceTargetIsRefusedAndLeftAsItWas_DeviceNodeNeedsRoot]="makes a device node (mknod, as root)"
+  [SafeSave.FailedWriteLeavesTheOldFileAndNoTemporary]="fails the write halfway by a file size limit (RLIMIT_FSIZE); on Windows SafeSave.AbandonedContentLeavesTheOldFileAndNoTemporary"
+  [SafeSave.KeepsTheAclAndTheExtendedAttributes]="POSIX ACLs and extended attributes; on Windows SafeSave.ReplacesTheTargetAndKeepsItsAttributes"
+  [SafeSave.KilledSaveLeavesTheOldFileAndNothingElse]="kills a forked child in the middle of its save (fork, SIGKILL)"
+  [SafeSave.MissingDirectoryFailsWithAReason]="the POSIX reason (ENOENT); on Windows SafeSave.SaveFailuresNameTheirReason names it"
+  [SafeSave.NewFileGetsTheUsualPermissions]="permission bits and the umask"
+  [SafeSave.NewFileGetsWhatTheFolderGivesEveryNewFile]="a folder's default ACL and set-group-ID bit"
+  [SafeSave.ReplacesTheTargetAndKeepsItsPermissions]="permission bits; on Windows SafeSave.ReplacesTheTargetAndKeepsItsAttributes"
+  [SafeSave.SaveByAnotherUserGrantsNoMoreThanBefore_NeedsRoot]="changes user (setuid to nobody, as root) and checks owner and group"
+  [SafeSave.SaveFailuresOnAFullOrReadOnlyFileSystemNameTheirReason_NeedsRoot]="mounts a small file system in a private mount namespace (as root)"
+  [SafeSave.SavingLeavesTheUmaskAlone]="the process's umask, which Windows does not have"
+  [SafeSave.SymbolicLinksAreFollowedAndStayLinks]="POSIX symbolic links (symlink)"
+  [SafeSave.TargetThatIsNotARegularFileIsRefusedAndLeftAsItWas]="a FIFO and a folder as the target (mkfifo)"
+  [SafeSave.TargetWritableOnlyByItsOwnerIsRefusedToOthers]="permission bits for owner and others"
+  [SafeSave.UnwritableDirectoryLeavesTheOldFileAndNoTemporary]="a folder without write permission whose file may be written"
+  # talver-tool: POSIX special files and names.
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/CheckAFifo]="a FIFO (mkfifo); on Windows the NUL device cases"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ExportALinkToAFifo]="a symbolic link to a FIFO"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ExportToAFifo]="a FIFO as the output; on Windows ExportToNul"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ExportToALinkToAFifo]="a symbolic link to a FIFO as the output"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ImportAFifo]="a FIFO as the input"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ImportALinkToAFifo]="a symbolic link to a FIFO as the input"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ImportToAFifo]="a FIFO as the output; on Windows ImportToNul"
+  [cli.Commands/ToolSpecialFiles.AreRefusedAtOnceAndLeftAsTheyWere/ImportToALinkToAFifo]="a symbolic link to a FIFO as the output"
+  [cli.Names/ToolFileNames.AreQuotedWholeInEveryMessage/BothQuotes]="a file name with a double quote, which Windows file names cannot hold"
+  [cli.Names/ToolStandardOutput.IsWrittenThroughTheStreamAndNoFileIsMade/ExportToDevStdoutAppended]="/dev/stdout; on Windows the output \"-\""
+  [cli.Names/ToolStandardOutput.IsWrittenThroughTheStreamAndNoFileIsMade/ExportToDevStdoutInAPipe]="/dev/stdout into a pipe"
+  [cli.Names/ToolStandardOutput.IsWrittenThroughTheStreamAndNoFileIsMade/ExportToProcFdInAPipe]="/proc/self/fd/1 into a pipe"
+  [cli.Names/ToolStandardOutput.IsWrittenThroughTheStreamAndNoFileIsMade/ImportToDevStdoutAppended]="/dev/stdout; on Windows ImportToADashAppended"
+  [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportFromALinkOverIt]="a symbolic link to the input"
+  [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportOverALinkToIt]="a symbolic link to the input as the output"
+  [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ImportOverALinkToIt]="a symbolic link to the input as the output"
+  [cli.ToolExport.RefusesWhatIsNoFileAtOnce]="a FIFO as the readable copy's output (mkfifo)"
+  [cli.ToolMemory.RunningOutIsAMessageAndExitOneNotAnAbort_NotUnderAddressSanitizer]="a sparse file and a child limited in address space (setrlimit)"
+  [cli.ToolSpecialFiles.DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoot]="makes device nodes (mknod, as root)"
+  # The editor on an X server (its suites need xvfb-run; editor.sh and clipboard.sh drive talver.exe instead).
+  [clipboard.CrossProcess.ACopyIsReadableTextAndHtmlForAnotherProgram]="reads the X clipboard's text and HTML targets from a second process; windows.ClipboardExchange reads the copy from a Win32 program"
+  [clipboard.CrossProcess.ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother]="two Linux editors on an X clipboard; windows.ClipboardExchange and clipboard.sh exchange blocks with a Win32 program"
+  [e2e.CommandLine.QtsOptionsAreIgnoredSwitchesAndTheFileAfterThemOpens]="starts the Linux editor under Xvfb; editor.sh starts talver.exe with switches and paths"
+  [e2e.CommandLine.HelpIsPrintedWithoutAWindow]="reads what the Linux editor prints for --help on its standard output"
+  [e2e.CommandLine.VersionIsPrintedWithoutAWindow]="reads what the Linux editor prints for --version; windows.ProgramFile reads the version resource of talver.exe"
+  [e2e.FloatingToolbar.DraggedOffItFloatsWrapsWhenNarrowedAndDocksByItsGrip]="drags with xdotool under Xvfb; shell.FloatingBar does the same through Qt's events"
+  [e2e.KeyInput.AFileNamedOnTheCommandLineIsEditedByKeysAndSavedThroughTheDialog]="xdotool keys into the Linux editor; editor.sh types F2 F3 F4 and saves through the dialog in talver.exe"
+  [e2e.KeyInput.EditingKeysAndArrowsBuildTheTreeThatIsSaved]="xdotool keys into the Linux editor under Xvfb"
+  [e2e.KeyboardLayouts.CtrlNOSAndTheMnemonicsWorkOnEveryLayout]="switches X keyboard layouts (setxkbmap); shell.LayoutKeys checks the keys by layout on every platform"
+  # Printing and the print preview: the Windows Qt build leaves out print support
+  # (scripts/build-windows.sh: -no-feature-printsupport).
+  [export.ExportCommands.ACancelledPrintDialogPrintsNothing]="the print dialog, which needs Qt's print support"
+  [export.ExportCommands.CtrlPPrintsA4PagesWithTheirNumbers]="prints to a PDF through QPrinter, which needs Qt's print support"
+  [export.ExportCommands.TheDesktopPreviewWindow]="the print preview window, which needs Qt's print support"
+  [export.ExportCommands.ThePreviewPaintsThePagesThatPrintWould]="the print preview's pages, which need Qt's print support"
+  [export.ExportWritersTest.WrittenThroughTheSafeReplacement]="a FIFO and a read-only folder as the export's target (mkfifo, permission bits)"
+  # The Debian package.
+  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows package is the zip, checked by editor.sh"
+  [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"
+  [shell.ShellTest.CapAndNumPanesFollowRealKeyPresses]="X11 lock keys (XkbGetIndicatorState); windows.ShellTest.LockKeyPanesFollowTheKeysAsWindowsKeepsThem reads GetKeyState"
+)
+
+# The reason a Linux-only case does not run under Wine; status 1 when none is written.
+linux_only_reason() { # ctest name
+  local name=${1%%  # *}
+  [ -n "${linux_only[$name]+set}" ] || return 1
+  printf '%s' "${linux_only[$name]}"
+}

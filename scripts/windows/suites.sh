@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Part "suites": every test suite of the Windows build under Wine. ctest runs
+# each .exe through Wine, the model and tool cases side by side, the Qt cases one
+# at a time. Each case of the Linux build that the Windows build lacks, and each
+# case of the Windows build left out here, is named with its reason; a Linux
+# case missing under Wine without a reason fails the part.
+source "$(dirname "$0")/common.sh"
+source scripts/windows/skipped-cases.sh
+
+prefix=$build/wine-prefix
+start_prefix "$prefix"
+# The test programs of the build tree take Qt's DLLs from the Qt prefix.
+export WINEPATH=$qt_prefix/bin
+# The forms are laid out for MS Sans Serif and Arial; Liberation Sans stands in
+# for both, as on Linux, and DejaVu Sans is Qt's fallback. Windows programs see
+# the fonts in C:\windows\Fonts; Qt's offscreen platform, which the GUI suites
+# use, reads the folder named in QT_QPA_FONTDIR. Wine passes no QT_* variable of
+# this machine on to Windows programs: it goes into the prefix's environment.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+mkdir -p "$fonts"
+cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/"
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d 'C:\windows\Fonts' /f > /dev/null
+
+# ctest's names, without the note on a parameter's value ("  # GetParam() = ..."),
+# which may print an object's bytes that differ from build to build.
+list_tests() { { ctest --test-dir "$1" -N 2> /dev/null || true; } | sed -n 's/^ *Test *#[0-9]*: //p' | sed 's/  # .*//' | sort; }
+if [ "$gui" = ON ]; then
+  list_tests "$linux_build" > "$work/linux-tests"
+else
+  # The GUI suites' cases have a lower-case suite prefix; the tool's are cli.*.
+  list_tests "$linux_build" | awk '!/^[a-z0-9_]+\./ || /^cli\./' > "$work/linux-tests"
+  log "the GUI suites are not built (TALVER_GUI=OFF)"
+fi
+list_tests "$build" > "$work/windows-tests"
+
+log "cases not run under Wine"
+for name in "${!left_out_under_wine[@]}"; do printf '  %s: %s\n' "$name" "${left_out_under_wine[$name]}"; done
+while read -r name; do
+  if reason=$(linux_only_reason "$name"); then
+    printf '  %s: %s\n' "$name" "$reason"
+  else
+    fail "$name runs on Linux only, and scripts/windows/skipped-cases.sh gives no reason"
+  fi
+done < <(comm -23 "$work/linux-tests" "$work/windows-tests")
+
+log "the test suites under Wine (log: $build/ctest.log)"
+rm -f "$build/ctest-rerun.log"
+skip_pattern=$(printf '^%s$|' "${!left_out_under_wine[@]}" | sed 's/|$//; s/\./\\./g')
+suites_status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -E "$skip_pattern" > "$build/ctest.log" 2>&1 \
+  || suites_status=$?
+grep -E '^[0-9]+% tests passed|\*\*\*|Not Run' "$build/ctest.log" || true
+log "by suite"
+awk '
+  / Test +#[0-9]+: / {
+    name = $0; sub(/.*Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+    if (name ~ /^cli\./) suite = "talver-tool"
+    else if (name ~ /^fuzz_/) suite = "fuzz corpus replay"
+    else if (name ~ /^[a-z]+\./) { suite = name; sub(/\..*/, "", suite) }
+    else suite = "model"
+    if ($0 ~ / Passed /) passed[suite]++; else failed[suite]++
+    seen[suite] = 1
+  }
+  END { for (s in seen) printf "  %-20s %4d passed, %d failed\n", s, passed[s], failed[s] }
+' "$build/ctest.log" | sort
+
+# Under Wine a program now and then fails to start on a busy machine: it ends
+# at once, before any case ran. Such failures, and only they, run once more,
+# each named here; a case that ran and failed fails the part.
+rerun_start_failures() {
+  local failed_list=$build/Testing/Temporary/LastTestsFailed.log
+  local test_log=$build/Testing/Temporary/LastTest.log
+  [ -s "$failed_list" ] || return 1
+  local names=() name
+  while IFS=: read -r _ name; do names+=("$name"); done < "$failed_list"
+  cp "$test_log" "$work/first-run.log"
+  for name in "${names[@]}"; do
+    # The case's output: from its "Output:" line to "<end of output>".
+    if NAME="$name" awk '
+      index($0, "\"" ENVIRON["NAME"] "\" start time:") == 1 { inside = 1 }
+      inside && /^<end of output>$/ { exit }
+      inside && /^\[ RUN      \] / { ran = 1; exit }
+      END { exit ran ? 0 : 1 }
+    ' "$work/first-run.log"; then
+      log "$name ran and failed: no second run"
+      return 1
+    fi
+  done
+  local pattern
+  for name in "${names[@]}"; do
+    log "running $name once more: its program ended before any case ran"
+    pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    ctest --test-dir "$build" --output-on-failure --timeout 600 -R "^$pattern\$" >> "$build/ctest-rerun.log" 2>&1 \
+      || { log "$name failed again (see $build/ctest-rerun.log)"; return 1; }
+  done
+}
+if [ "$suites_status" -ne 0 ] && ! rerun_start_failures; then
+  fail "test suites under Wine failed (see $build/ctest.log)"
+fi
+finish
