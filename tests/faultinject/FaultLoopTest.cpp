@@ -166,8 +166,10 @@ protected:
         return names;
     }
 
-    // The exit status of `arguments` run with `extra` added to the environment.
-    int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) const {
+    // The exit status of `arguments` run with `extra` added to the environment;
+    // what it prints goes to `output` (nowhere when empty).
+    int Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
+            const std::string& output = "/dev/null") const {
         std::vector<std::string> environment = extra;
         for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
         std::vector<char*> envp;
@@ -179,8 +181,8 @@ protected:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         pid_t pid = 0;
         const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -192,7 +194,8 @@ protected:
 
     // One run with the `at`-th call of `group` failing with `error` (none for 0);
     // `count` receives how many calls of the group touched the folder.
-    int RunWithFault(const char* group, long at, const char* error, long* count = nullptr) {
+    int RunWithFault(const char* group, long at, const char* error, long* count = nullptr,
+                     const std::string& output = "/dev/null") {
         ResetScene();
         const std::string countFile = dir + "/count";
         std::vector<std::string> extra = {
@@ -204,7 +207,7 @@ protected:
             extra.push_back("QT_QPA_PLATFORM=offscreen");
             extra.push_back("XDG_CONFIG_HOME=" + dir + "/profile");
         }
-        const int status = Run(GetParam().arguments(InputPath(), target), extra);
+        const int status = Run(GetParam().arguments(InputPath(), target), extra, output);
         if (count != nullptr) *count = std::strtol(ReadAll(countFile).c_str(), nullptr, 10);
         return status;
     }
@@ -262,6 +265,32 @@ TEST_P(FaultLoop, EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved) {
         }
     }
     EXPECT_GT(points, 10u);
+}
+
+TEST_P(FaultLoop, WhatWasNotCarriedOverIsSaid) {
+    // Every attribute the save sets fails: the ACL and the note stay behind.
+    long calls = 0;
+    ASSERT_EQ(RunWithFault("xattr-write", 0, "EIO", &calls), kSaved);
+    ASSERT_EQ(calls, 2);
+    const std::string said = dir + "/said";
+    for (long at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(RunWithFault("xattr-write", at, "EIO", nullptr, said), kSavedIncompletely);
+        const Metadata now = MetadataOf(target);
+        const std::string text = ReadAll(said);
+        if (GetParam().editor) {
+            EXPECT_NE(text.find("сохранён, но без"), std::string::npos) << text;
+            EXPECT_NE(text.find(now.acl ? "расширенных атрибутов прежнего файла: user.talver.note"
+                                        : "списка доступа (ACL) прежнего файла"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_NE(text.find("was written, but without"), std::string::npos) << text;
+            EXPECT_NE(text.find(now.acl ? "its extended attribute 'user.talver.note'" : "its access control list"),
+                      std::string::npos)
+                << text;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FaultLoop, ::testing::ValuesIn(kScenes),
