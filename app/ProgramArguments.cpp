@@ -1,6 +1,8 @@
 #include "app/ProgramArguments.h"
 
-#include <QFile>
+#include "frame/FilePaths.h"
+
+#include <QByteArray>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,7 +22,8 @@ QStringList ProgramArguments(int argc, char** argv) {
         LocalFree(wide);
     }
 #else
-    for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    // The bytes of a file name are kept as the file system holds them, UTF-8 or not.
+    for (int i = 1; i < argc; ++i) arguments << PathFromNative(QByteArray(argv[i]));
 #endif
     return arguments;
 }

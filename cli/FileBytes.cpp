@@ -12,6 +12,19 @@ namespace {
 
 constexpr std::size_t kPieceSize = 1 << 16;
 
+// fread, taken up again where a signal interrupted it (EINTR), as the .tlv
+// reader's read is: what came before the interruption is kept. Less than `size`
+// only at the end of the input or on another failure (ferror then tells).
+std::size_t ReadRetrying(char* into, std::size_t size, std::FILE* file) {
+    std::size_t got = 0;
+    for (;;) {
+        errno = 0;
+        got += std::fread(into + got, 1, size - got, file);
+        if (got == size || !std::ferror(file) || errno != EINTR) return got;
+        std::clearerr(file);
+    }
+}
+
 // Standard input has no size to go by: the buffer doubles as it fills.
 bool ReadStandardInput(FileContent& content, std::string& error) {
     std::size_t capacity = kPieceSize;
@@ -22,7 +35,7 @@ bool ReadStandardInput(FileContent& content, std::string& error) {
             error = ReadFailureMessage(SystemError("-", FileErrc::OutOfMemory));
             return false;
         }
-        const std::size_t got = std::fread(data.get() + used, 1, capacity - used, stdin);
+        const std::size_t got = ReadRetrying(reinterpret_cast<char*>(data.get()) + used, capacity - used, stdin);
         used += got;
         if (got == 0) break;
         if (used < capacity) continue;
@@ -89,7 +102,7 @@ bool PiecewiseInput::Open(const std::string& path, std::string& error) {
 
 std::string_view PiecewiseInput::Next() {
     if (m_file == nullptr || !m_error.empty()) return {};
-    const std::size_t got = std::fread(m_buffer.get(), 1, kPieceSize, m_file);
+    const std::size_t got = ReadRetrying(m_buffer.get(), kPieceSize, m_file);
     if (got == 0 && std::ferror(m_file)) {
         m_error = ReadFailureMessage(SystemError(m_path, errno != 0 ? errno : EIO, false));
         return {};

@@ -39,6 +39,13 @@ public:
         return kExitFailure;
     }
     void Warn(const std::string& message) { m_err << kProgram << ": warning: " << message << "\n"; }
+    // The end of a command that wrote `path`: a success only when nothing of the
+    // old file's metadata was left behind.
+    int Written(const std::string& path, const MetadataLoss& lost) {
+        if (!lost.Any()) return kExitOk;
+        Warn(MetadataLossMessage(path, lost));
+        return kExitIncomplete;
+    }
     int UsageError(const std::string& message) {
         m_err << kProgram << ": " << message << "\n" << UsageText();
         return kExitUsage;
@@ -112,8 +119,9 @@ int ExportJson(const Args& args, std::ostream& out, Messages& messages) {
         return kExitOk;  // main() reports a failed standard output
     }
     const auto produce = [&file](const ContentWriter& write) { return WriteTemplateJson(file.tmpl, write); };
-    if (!WriteFileReplacing(target.path, produce, &error)) return messages.Fail(WriteFailureMessage(error));
-    return kExitOk;
+    MetadataLoss lost;
+    if (!WriteFileReplacing(target.path, produce, &error, &lost)) return messages.Fail(WriteFailureMessage(error));
+    return messages.Written(target.path, lost);
 }
 
 int ImportJson(const Args& args, std::ostream& out, Messages& messages) {
@@ -140,8 +148,9 @@ int ImportJson(const Args& args, std::ostream& out, Messages& messages) {
         WriteToStream(out, bytes);
         return kExitOk;
     }
-    if (!tmpl.Save(target.path, &writeError)) return messages.Fail(WriteFailureMessage(writeError));
-    return kExitOk;
+    MetadataLoss lost;
+    if (!tmpl.Save(target.path, &writeError, &lost)) return messages.Fail(WriteFailureMessage(writeError));
+    return messages.Written(target.path, lost);
 }
 
 int Check(const Args& args, std::ostream& out, Messages& messages) {

@@ -8,7 +8,9 @@
 
 namespace talver_cli {
 
-enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+// kExitIncomplete: the output was written, but without some of the old file's
+// metadata (its ACL, an extended attribute); the message says what.
+enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitIncomplete = 3 };
 
 // `args` excludes the program name. Results go to `out`, messages and usage
 // errors to `err`; every message begins with "talver-tool: ".

@@ -1,6 +1,7 @@
 #include "ToolMessages.h"
 
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -131,9 +132,29 @@ std::string WriteFailureMessage(const FileError& e) {
         break;
     case FileErrc::TooManyItems: reason = "list " + std::to_string(e.list) + " has more than 65535 items"; break;
     case FileErrc::TooManyLists: reason = "the template has more than 65535 lists"; break;
+    case FileErrc::MetadataUnreadable:
+        // Without them the new file could grant more than the old one: nothing was written.
+        reason = "the access control list or the extended attributes of the file there cannot be read";
+        if (e.sysError != 0) reason += std::string(" (") + std::strerror(e.sysError) + ")";
+        reason += "; it was left as it was";
+        break;
     default: reason = SystemReason(e); break;
     }
     return "cannot write " + OutputName(e.path) + ": " + reason;
+}
+
+std::string MetadataLossMessage(const std::string& path, const MetadataLoss& lost) {
+    std::vector<std::string> missing;
+    if (lost.acl) missing.push_back("its access control list (only its owner and its group keep their access)");
+    if (!lost.attributes.empty()) {
+        std::string names;
+        for (const std::string& name : lost.attributes) names += (names.empty() ? "" : ", ") + Quoted(name);
+        missing.push_back((lost.attributes.size() == 1 ? "its extended attribute " : "its extended attributes ") +
+                          names);
+    }
+    std::string text = OutputName(path) + " was written, but without ";
+    for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : " and ") + missing[i];
+    return text;
 }
 
 std::string RepairText(const LinkRepair& r) {

@@ -5,6 +5,7 @@
 
 #include "model/FileError.h"
 #include "model/LinkRepair.h"
+#include "model/io/FileWrite.h"
 
 #include <string>
 
@@ -21,6 +22,11 @@ std::string OutputName(const std::string& path);
 std::string ReadFailureMessage(const FileError& error);
 // "cannot write 'out.tlv': No space left on device".
 std::string WriteFailureMessage(const FileError& error);
+
+// A save that wrote the content but not all of the old file's metadata, e.g.
+// "'t.tlv' was written, but without its access control list: only its owner
+// and its group keep their access" (the new file never grants more).
+std::string MetadataLossMessage(const std::string& path, const MetadataLoss& lost);
 
 // What opening a damaged file changed, e.g.
 // "list 0, item 1: child list 1 already belongs to list 0, item 0, link dropped".

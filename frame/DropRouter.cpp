@@ -1,5 +1,7 @@
 #include "frame/DropRouter.h"
 
+#include "frame/FilePaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -14,7 +16,7 @@ namespace {
 QString FirstLocalFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) return QDir::toNativeSeparators(url.toLocalFile());
+        if (url.isLocalFile()) return LocalPathOfUrl(url);
     return {};
 }
 

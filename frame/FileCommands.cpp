@@ -48,20 +48,22 @@ bool CMainFrame::OnFileSave() {
 bool CMainFrame::SaveToFile(const QString& path) {
     const WaitCursor wait;
     FileError error;
+    MetadataLoss lost;
     // Save writes beside the file and replaces it only when all is written, so a
     // failure leaves the old file whole.
-    if (!m_template.Save(ModelPath(path), &error)) {
+    if (!m_template.Save(ModelPath(path), &error, &lost)) {
         ShowStatusNote(filenotes::WriteFailed(path, filenotes::WriteFailureReason(path, error)));
         return false;
     }
     m_strFileName = FileNameOfPath(path);
-    SetTitle(m_strFileName);
+    SetTitle(ShownFileName(m_strFileName));
     AddToRecentFileList(path);
     m_dialogFolder->FileUsed(path);
     m_bModified = 0;
     // Undoing back to here leaves the template unmodified again.
     History().MarkSaved();
-    ShowStatusNote(QString());
+    // The content is saved; what the new file lacks of the old one is said.
+    ShowStatusNote(lost.Any() ? filenotes::SavedWithoutMetadata(path, lost) : QString());
     return true;
 }
 
@@ -102,7 +104,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
         return false;
     }
     m_strFileName = FileNameOfPath(path);
-    SetTitle(m_strFileName);
+    SetTitle(ShownFileName(m_strFileName));
     m_dialogFolder->FileUsed(path);
     // Filling the information fields reports them as edited; the template is
     // what the file holds all the same.

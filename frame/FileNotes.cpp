@@ -1,5 +1,7 @@
 #include "frame/FileNotes.h"
 
+#include "frame/FilePaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -9,7 +11,7 @@ namespace filenotes {
 namespace {
 
 QString Shown(const QString& path) {
-    return QDir::toNativeSeparators(path);
+    return ShownFileName(QDir::toNativeSeparators(path));
 }
 
 QString FolderOf(const QString& path) {
@@ -66,6 +68,10 @@ QString WriteFailureReason(const QString& path, const FileError& e) {
     case FileErrc::TooManyItems: return QStringLiteral("в списке %1 больше 65535 элементов").arg(e.list);
     case FileErrc::TooManyLists: return QStringLiteral("в шаблоне больше 65535 списков");
     case FileErrc::Abandoned: return QStringLiteral("запись прервана");
+    case FileErrc::MetadataUnreadable:
+        return WithCode(QStringLiteral("не читаются права доступа (ACL) или расширенные атрибуты прежнего файла, "
+                                       "он оставлен как был"),
+                        e.sysError);
     default: break;
     }
     return WithCode(QStringLiteral("ошибка записи"), e.sysError);
@@ -77,6 +83,18 @@ QString ReadFailed(const QString& path, const QString& reason) {
 
 QString WriteFailed(const QString& path, const QString& reason) {
     return QStringLiteral("Не удалось сохранить файл %1: %2").arg(Shown(path), reason);
+}
+
+QString SavedWithoutMetadata(const QString& path, const MetadataLoss& lost) {
+    QStringList missing;
+    if (lost.acl)
+        missing << QStringLiteral("списка доступа (ACL) прежнего файла: доступ остался только у владельца и группы");
+    if (!lost.attributes.empty()) {
+        QStringList names;
+        for (const std::string& name : lost.attributes) names << QString::fromStdString(name);
+        missing << QStringLiteral("расширенных атрибутов прежнего файла: %1").arg(names.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Файл %1 сохранён, но без %2").arg(Shown(path), missing.join(QStringLiteral(" и без ")));
 }
 
 QString RepairsDone(const std::vector<LinkRepair>& repairs) {

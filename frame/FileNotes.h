@@ -5,6 +5,7 @@
 
 #include "model/FileError.h"
 #include "model/LinkRepair.h"
+#include "model/io/FileWrite.h"
 
 #include <QString>
 
@@ -19,6 +20,11 @@ QString WriteFailureReason(const QString& path, const FileError& error);
 
 QString ReadFailed(const QString& path, const QString& reason);
 QString WriteFailed(const QString& path, const QString& reason);
+// A save that wrote the content but not all of the old file's metadata, e.g.
+// "Файл /tmp/t.tlv сохранён, но без списка доступа (ACL) прежнего файла: доступ
+// остался только у владельца и группы".
+QString SavedWithoutMetadata(const QString& path, const MetadataLoss& lost);
+
 // What opening a damaged file changed, e.g. "повреждённые связи списков
 // исправлены; удалены недостижимые списки: 1 (элементов: 3)".
 QString RepairsDone(const std::vector<LinkRepair>& repairs);

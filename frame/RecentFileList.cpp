@@ -1,8 +1,11 @@
 #include "frame/RecentFileList.h"
 
+#include "frame/FilePaths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QVariant>
 
 namespace {
 
@@ -104,7 +107,8 @@ void CRecentFileList::Remove(int index) {
 
 QString CRecentFileList::GetDisplayName(int index, const QString& currentDirectory) const {
     constexpr int kMaxDisplayChars = 30;
-    return RecentFileDisplayName((*this)[index], QDir::toNativeSeparators(currentDirectory), kMaxDisplayChars);
+    return ShownFileName(
+        RecentFileDisplayName((*this)[index], QDir::toNativeSeparators(currentDirectory), kMaxDisplayChars));
 }
 
 void CRecentFileList::ReadList() {
@@ -112,7 +116,10 @@ void CRecentFileList::ReadList() {
     settings.beginGroup(m_section);
     m_paths.clear();
     for (int i = 1; i <= m_size; ++i) {
-        const QString path = settings.value(m_entryFormat.arg(i)).toString();
+        // A name that is not UTF-8 is kept as its bytes (see WriteList).
+        const QVariant value = settings.value(m_entryFormat.arg(i));
+        const QString path =
+            value.typeId() == QMetaType::QByteArray ? PathFromNative(value.toByteArray()) : value.toString();
         if (!path.isEmpty()) m_paths.append(path);
     }
 }
@@ -121,7 +128,13 @@ void CRecentFileList::WriteList() const {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_organization, m_application);
     settings.remove(m_section);
     settings.beginGroup(m_section);
-    for (qsizetype i = 0; i < m_paths.size(); ++i) settings.setValue(m_entryFormat.arg(i + 1), m_paths[i]);
+    // The settings hold text as UTF-8: a path with bytes that are not UTF-8 goes
+    // in as those bytes, or it would come back as another name.
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        const QString& path = m_paths[i];
+        const bool text = ShownFileName(path) == path;
+        settings.setValue(m_entryFormat.arg(i + 1), text ? QVariant(path) : QVariant(NativeFromPath(path)));
+    }
     settings.endGroup();
     settings.sync();
 }

@@ -30,6 +30,8 @@ enum class FileErrc : std::uint8_t {
     TooManyItems,   // a list of more than 65535 items cannot be written; see `list`
     TooManyLists,   // more than 65535 lists cannot be written
     Abandoned,      // the producer of the content gave up before the end
+    // What the old file carried.
+    MetadataUnreadable,  // its ACL or extended attributes could not be read: a new file might grant more
 };
 
 // Where in the format a content error lies.

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+struct MetadataLoss;
+
 // What Load found and did. A file whose child-list links do not form a proper
 // tree is repaired on loading (see TemplateRepair.h); `repairs` then says what
 // was changed, so the editor can tell the user.
@@ -124,7 +126,9 @@ public:
     // Template file (.tlv). Save writes to a temporary file beside the target and
     // replaces the target only when everything was written; on failure the old
     // file stays whole. `error` receives the reason when it is given.
-    bool Save(const std::string& path, FileError* error = nullptr) const;
+    // What the new file could not be given of the old one's metadata goes to
+    // `lost` (model/io/FileWrite.h).
+    bool Save(const std::string& path, FileError* error = nullptr, MetadataLoss* lost = nullptr) const;
     // Expects a template without lists (ClearLists first).
     bool Load(const std::string& path, LoadReport* report = nullptr);
 

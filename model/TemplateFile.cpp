@@ -115,7 +115,7 @@ bool Template::SaveToBytes(std::vector<std::uint8_t>& out, FileError* error) con
     return Encode(*this, out.data(), out.size(), [](const std::uint8_t*, std::size_t) { return true; });
 }
 
-bool Template::Save(const std::string& path, FileError* error) const {
+bool Template::Save(const std::string& path, FileError* error, MetadataLoss* lost) const {
     if (!EncodedSize(*this, error)) {
         if (error != nullptr) error->path = path;
         return false;
@@ -129,7 +129,7 @@ bool Template::Save(const std::string& path, FileError* error) const {
                 return write({data, n});
             });
         },
-        error);
+        error, lost);
 }
 
 namespace {

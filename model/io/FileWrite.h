@@ -17,6 +17,15 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
+
+// What the new file of a successful save could not be given of the old file's
+// metadata. Either way it grants no more than the old file did.
+struct MetadataLoss {
+    bool acl = false;                     // its ACL: named users and groups lost their access
+    std::vector<std::string> attributes;  // user extended attributes left behind ("user.…")
+    bool Any() const { return acl || !attributes.empty(); }
+};
 
 // Writes `bytes` to `path`. A symbolic link is followed and its target replaced,
 // the link staying a link. An existing target keeps its owner and group (where the
@@ -25,12 +34,17 @@
 // is refused, and so is anything that is not a regular file (a FIFO, a device, a
 // socket: NotRegularFile, also behind a link such as /dev/stdout) — writing there
 // is not a file replacement. On failure the old file is unchanged, no temporary
-// file remains, and `error` (when given) holds the reason.
-bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileError* error);
+// file remains, and `error` (when given) holds the reason. When the old file's ACL
+// or its list of extended attributes cannot be read, the save is refused
+// (MetadataUnreadable); an ACL or a user attribute that cannot be carried over
+// does not fail it, but is said in `lost` (when given).
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, FileError* error,
+                        MetadataLoss* lost = nullptr);
 
 // The same, for content produced piece by piece: `produce` passes each piece to
 // the writer it is given, which returns false once writing failed; `produce`
 // returns false to abandon the save (the target then stays as it was).
 using ContentWriter = std::function<bool(std::span<const std::uint8_t>)>;
 using ContentProducer = std::function<bool(const ContentWriter&)>;
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error);
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error,
+                        MetadataLoss* lost = nullptr);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,7 +114,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error) {
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error, MetadataLoss* lost) {
+    if (lost != nullptr) *lost = MetadataLoss{};
     SaveTarget target;
     if (!InspectTarget(path, target, error)) return false;
     const Descriptor directory(::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -141,8 +143,14 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     });
     if (writeError != 0) return fail(writeError);
     if (!produced) return fail(0);
+    MetadataCarryOver carried;
     if (target.exists) {
-        if (const int code = CarryOverMetadata(target.path, target.old, temp.Fd())) return fail(code);
+        carried = CarryOverMetadata(target.path, target.old, temp.Fd());
+        if (carried.unreadable != 0) {
+            ReportError(error, path, FileErrc::MetadataUnreadable, carried.unreadable);
+            return false;
+        }
+        if (carried.failure != 0) return fail(carried.failure);
     }
     if (::fsync(temp.Fd()) != 0) return fail(errno);
     if (const int code = temp.Publish(target.name)) return fail(code);
@@ -151,5 +159,6 @@ bool WriteFileReplacing(const std::string& path, const ContentProducer& produce,
     // so a directory that cannot be synced does not make the save a failure.
     const Descriptor synced(::open(target.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (synced.Get() >= 0) ::fsync(synced.Get());
+    if (lost != nullptr) *lost = std::move(carried.lost);
     return true;
 }

@@ -111,7 +111,10 @@ DWORD Replace(const std::wstring& target, DWORD attributes, const std::wstring& 
 
 }  // namespace
 
-bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error) {
+// ReplaceFileW carries the security descriptor and the streams over whole or
+// fails, so nothing is ever noted in `lost`.
+bool WriteFileReplacing(const std::string& path, const ContentProducer& produce, FileError* error, MetadataLoss* lost) {
+    if (lost != nullptr) *lost = MetadataLoss{};
     const std::wstring target = ResolveTarget(path);
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (!AcceptTarget(path, target, attributes, error)) return false;
