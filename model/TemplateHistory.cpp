@@ -13,6 +13,20 @@ std::uint8_t FlagValue(const ByteString& bytes) {
     return bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes.front());
 }
 
+// One field's value as the history keeps it; a flag is its one byte, made in
+// `flag`. The texts are not copied: a step in a long field rebuilds the value
+// from them.
+const ByteString& FieldValue(const TemplateItem& item, ItemField field, ByteString& flag) {
+    switch (field) {
+    case ItemField::Name: return item.name;
+    case ItemField::Text: return item.text;
+    case ItemField::ChoiceOne: flag = FlagBytes(item.choiceOne); break;
+    case ItemField::NewLine: flag = FlagBytes(item.newLine); break;
+    case ItemField::Tab: flag = FlagBytes(item.tab); break;
+    }
+    return flag;
+}
+
 // Writes one field through SetItemProperties, the other four as they are.
 bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const ByteString& value) {
     const TemplateItem* item = tmpl.ItemAt(address);
@@ -24,11 +38,6 @@ bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const Byte
                                   field == ItemField::Text ? value : item->text,
                                   flag(ItemField::ChoiceOne, item->choiceOne), flag(ItemField::NewLine, item->newLine),
                                   flag(ItemField::Tab, item->tab));
-}
-
-std::size_t StringHeapBytes(const ByteString& s) {
-    static const std::size_t inlineCapacity = ByteString().capacity();
-    return s.capacity() > inlineCapacity ? s.capacity() + 1 : 0;
 }
 
 // Where the selection goes when an item was taken out: its next sibling, which
@@ -127,28 +136,32 @@ bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, con
     const TemplateItem* item = tmpl.ItemAt(address);
     if (item == nullptr) return false;
     std::vector<FieldEdit> edits;
-    if (item->name != name) edits.push_back({ItemField::Name, item->name, name});
-    if (item->text != text) edits.push_back({ItemField::Text, item->text, text});
-    const auto flag = [&](ItemField field, std::uint8_t before, std::uint8_t after) {
-        if (before != after) edits.push_back({field, FlagBytes(before), FlagBytes(after)});
+    const ByteString* lone = nullptr;  // the value before of the last field that changes
+    const auto field = [&](ItemField which, const ByteString& before, const ByteString& after) {
+        if (before == after) return;
+        edits.push_back({which, TextChange::Between(before, after)});
+        lone = &before;
     };
-    flag(ItemField::ChoiceOne, item->choiceOne, choiceOne);
-    flag(ItemField::NewLine, item->newLine, newLine);
-    flag(ItemField::Tab, item->tab, tab);
+    field(ItemField::Name, item->name, name);
+    field(ItemField::Text, item->text, text);
+    const ByteString flags[3] = {FlagBytes(item->choiceOne), FlagBytes(item->newLine), FlagBytes(item->tab)};
+    field(ItemField::ChoiceOne, flags[0], FlagBytes(choiceOne));
+    field(ItemField::NewLine, flags[1], FlagBytes(newLine));
+    field(ItemField::Tab, flags[2], FlagBytes(tab));
+    // A merge reads the field's value before the edit, so it comes first.
+    const bool merged = edits.size() == 1 && MergeProperty(address, edits.front(), *lone, key);
     tmpl.SetItemProperties(address, name, text, choiceOne, newLine, tab);
-    if (edits.empty()) return true;
-    if (edits.size() == 1 && MergeProperty(address, edits.front(), key)) return true;
-    Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
+    if (!edits.empty() && !merged) Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
     return true;
 }
 
 void TemplateHistory::SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key) {
     ByteString& current = InfoText(tmpl, field);
     if (current == value) return;
-    ByteString before = current;
+    TextChange change = TextChange::Between(current, value);
+    const bool merged = MergeInfo(field, change, current, key);
     current = value;
-    if (MergeInfo(field, value, key)) return;
-    Record(EditKind::Information, InfoStep{field, std::move(before), value, key});
+    if (!merged) Record(EditKind::Information, InfoStep{field, std::move(change), key});
 }
 
 // ---- Groups ----
@@ -179,7 +192,8 @@ void TemplateHistory::RecordPaste(ItemAddress target, PastePlace place, bool lis
     Record(EditKind::Paste, std::move(step));
 }
 
-bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key) {
+bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, const ByteString& current,
+                                    MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
     PropertyStep* step = last.parts.size() == 1 ? std::get_if<PropertyStep>(&last.parts.front()) : nullptr;
@@ -187,23 +201,23 @@ bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, 
         step->edits.front().field != edit.field)
         return false;
     if (last.id == m_savedId) m_savedReachable = false;
-    FieldEdit& merged = step->edits.front();
-    merged.after = edit.after;
-    if (merged.after == merged.before)
+    TextChange& merged = step->edits.front().change;
+    merged.Then(edit.change, current);
+    if (merged.Empty())
         DropLastStep();
     else
         Recount(last);
     return true;
 }
 
-bool TemplateHistory::MergeInfo(InfoField field, const ByteString& after, MergeKey key) {
+bool TemplateHistory::MergeInfo(InfoField field, const TextChange& change, const ByteString& current, MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
     InfoStep* step = last.parts.size() == 1 ? std::get_if<InfoStep>(&last.parts.front()) : nullptr;
     if (step == nullptr || step->key != key || step->field != field) return false;
     if (last.id == m_savedId) m_savedReachable = false;
-    step->after = after;
-    if (step->after == step->before)
+    step->change.Then(change, current);
+    if (step->change.Empty())
         DropLastStep();
     else
         Recount(last);
@@ -367,12 +381,18 @@ bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryCh
         return true;
     }
     if (const PropertyStep* s = std::get_if<PropertyStep>(&part)) {
-        if (tmpl.ItemAt(s->address) == nullptr || s->edits.empty()) return false;
-        if (done) {
-            for (const FieldEdit& edit : s->edits) WriteField(tmpl, s->address, edit.field, edit.after);
-        } else {
-            for (auto edit = s->edits.rbegin(); edit != s->edits.rend(); ++edit)
-                WriteField(tmpl, s->address, edit->field, edit->before);
+        const TemplateItem* item = tmpl.ItemAt(s->address);
+        if (item == nullptr || s->edits.empty()) return false;
+        // Each edit rebuilds its field from the value it stands at, so every
+        // one must fit before any is written.
+        ByteString flag;
+        for (const FieldEdit& edit : s->edits) {
+            const ByteString& now = FieldValue(*item, edit.field, flag);
+            if (!(done ? edit.change.FitsBefore(now) : edit.change.FitsAfter(now))) return false;
+        }
+        for (const FieldEdit& edit : s->edits) {
+            const ByteString& now = FieldValue(*tmpl.ItemAt(s->address), edit.field, flag);
+            WriteField(tmpl, s->address, edit.field, done ? edit.change.After(now) : edit.change.Before(now));
         }
         change.scope = HistoryChange::Scope::Properties;
         change.select = s->address;
@@ -380,7 +400,9 @@ bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryCh
         return true;
     }
     const InfoStep& s = std::get<InfoStep>(part);
-    InfoText(tmpl, s.field) = done ? s.after : s.before;
+    ByteString& text = InfoText(tmpl, s.field);
+    if (!(done ? s.change.FitsBefore(text) : s.change.FitsAfter(text))) return false;
+    text = done ? s.change.After(text) : s.change.Before(text);
     change.scope = HistoryChange::Scope::Information;
     change.info = s.field;
     return true;
@@ -427,9 +449,9 @@ void TemplateHistory::Recount(Step& step) {
             bytes += s->removed.Bytes() - sizeof(Template::RemovedSubtree);
         } else if (const PropertyStep* p = std::get_if<PropertyStep>(&part)) {
             bytes += p->edits.capacity() * sizeof(FieldEdit);
-            for (const FieldEdit& edit : p->edits) bytes += StringHeapBytes(edit.before) + StringHeapBytes(edit.after);
+            for (const FieldEdit& edit : p->edits) bytes += edit.change.HeapBytes();
         } else if (const InfoStep* i = std::get_if<InfoStep>(&part)) {
-            bytes += StringHeapBytes(i->before) + StringHeapBytes(i->after);
+            bytes += i->change.HeapBytes();
         }
     }
     m_totalBytes = m_totalBytes - step.bytes + bytes;

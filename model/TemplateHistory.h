@@ -2,10 +2,10 @@
 //
 // The history is a list of steps, each holding only what its change touched:
 // a removed subtree (its items and lists, moved out of the template, never
-// copied), the old and new value of an edited field, the two items a move
-// swapped. Undoing every step gives a template that saves to the same bytes as
-// before the first one, list indices and link values included; redoing them
-// all gives the bytes after the last.
+// copied), the bytes an edit changed in a field (not the common start and end
+// of its old and new value), the two items a move swapped. Undoing every step gives a template that saves to the same
+// bytes as before the first one, list indices and link values included; redoing them all gives the bytes after the
+// last.
 //
 // How the editor uses it:
 //   - Every change goes through the history's commands below instead of the
@@ -39,6 +39,7 @@
 #include "model/ClipBlock.h"
 #include "model/SubtreePaste.h"
 #include "model/Template.h"
+#include "model/TextChange.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -197,10 +198,12 @@ public:
     void SetByteLimit(std::size_t bytes);
 
 private:
+    // A flag's value is its one byte; a long field's step keeps only the bytes
+    // that changed (TextChange), and undo and redo rebuild the whole value
+    // from the item's field as it stands.
     struct FieldEdit {
         ItemField field;
-        ByteString before;  // a flag as its one byte
-        ByteString after;
+        TextChange change;
     };
     // A created, pasted or deleted item with its subtree. `removed` holds the
     // subtree while the item is out of the template, and nothing while it is in.
@@ -222,8 +225,7 @@ private:
     };
     struct InfoStep {
         InfoField field = InfoField::Author;
-        ByteString before;
-        ByteString after;
+        TextChange change;
         MergeKey key = kNoMerge;
     };
     // One change of a step; a step of a group holds several, applied in order.
@@ -239,8 +241,9 @@ private:
     void RecordPaste(ItemAddress target, PastePlace place, bool listCreated, const PastedItems& pasted);
     StructureEffect EffectOf(const Step& step, bool forward) const;
     // Merges a one-field edit into the last step when it may; true when it did.
-    bool MergeProperty(ItemAddress address, const FieldEdit& edit, MergeKey key);
-    bool MergeInfo(InfoField field, const ByteString& after, MergeKey key);
+    // `current` is the field's value before the edit.
+    bool MergeProperty(ItemAddress address, const FieldEdit& edit, const ByteString& current, MergeKey key);
+    bool MergeInfo(InfoField field, const TextChange& change, const ByteString& current, MergeKey key);
     void DropLastStep();
     // Undo (forward = false) or Redo.
     HistoryChange Travel(Template& tmpl, bool forward);

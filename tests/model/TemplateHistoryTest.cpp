@@ -160,13 +160,14 @@ ByteString RandomBytes(std::mt19937& rng, std::size_t maxLength) {
     return s;
 }
 
-// Typing: one byte more or one fewer than before.
+// Typing: one byte more or one fewer than before, anywhere in the field, so
+// that the steps' kept middles lie at its start, inside and at its end.
 ByteString Typed(const ByteString& before, std::mt19937& rng) {
     ByteString s = before;
     if (!s.empty() && rng() % 3 == 0)
-        s.pop_back();
+        s.erase(rng() % s.size(), 1);
     else
-        s.push_back(static_cast<char>(rng() % 256));
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(rng() % (s.size() + 1)), static_cast<char>(rng() % 256));
     return s;
 }
 
@@ -1012,4 +1013,63 @@ TEST(TemplateHistory, APasteAsChildIsUndoneToTheSameBytes) {
     fullChildren.MutableLists()[1].resize(MaxItemsPerList);
     EXPECT_FALSE(SubtreeFits(fullChildren, MakeAddress(0, 0), PastePlace::AsChild, subtree));
     EXPECT_TRUE(SubtreeFits(fullChildren, MakeAddress(0, 0), PastePlace::Beside, subtree));
+}
+
+// Typing in long fields: 5,000 one-letter steps, each its own step, in the
+// texts of 50 items of 4,000 bytes; undoing them all gives the bytes before
+// the first, redoing them all the bytes after the last.
+TEST(TemplateHistory, OneLetterStepsInLongFieldsStoreAboutTheLettersNotTheFields) {
+    constexpr std::size_t kItems = 50;
+    constexpr std::size_t kSteps = 5000;
+    std::vector<std::int32_t> top(kItems, 0);
+    Template t = Reloaded(modeltest::FromLinks({top}));
+    for (std::size_t i = 0; i < kItems; ++i) {
+        ByteString text(4000, '\0');
+        for (std::size_t b = 0; b < text.size(); ++b) text[b] = static_cast<char>('a' + (i + b / 7) % 26);
+        t.MutableLists()[0][i].text = std::move(text);
+    }
+    t = Reloaded(t);
+    const std::vector<std::uint8_t> before = SaveBytes(t);
+    TemplateHistory history;
+    for (std::size_t k = 0; k < kSteps; ++k) {
+        const ItemAddress at = MakeAddress(0, static_cast<std::uint32_t>(k % kItems));
+        const TemplateItem& item = *t.ItemAt(at);
+        ByteString text = item.text;
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>((k * 37) % text.size()),
+                    static_cast<char>('0' + k % 10));
+        ASSERT_TRUE(history.SetItemProperties(t, at, item.name, text, item.choiceOne, item.newLine, item.tab));
+    }
+    ASSERT_EQ(history.UndoCount(), kSteps);
+    // Each step's record and its bookkeeping, never the field: the whole run
+    // stays within 2 MiB, where keeping every field twice took 40 MB.
+    EXPECT_LT(history.StepBytes(), 1024u);
+    EXPECT_LT(history.TotalBytes(), std::size_t{2} << 20);
+    const std::vector<std::uint8_t> after = SaveBytes(t);
+    while (history.CanUndo()) ASSERT_EQ(history.Undo(t).scope, HistoryChange::Scope::Properties);
+    EXPECT_EQ(SaveBytes(t), before);
+    while (history.CanRedo()) ASSERT_EQ(history.Redo(t).scope, HistoryChange::Scope::Properties);
+    EXPECT_EQ(SaveBytes(t), after);
+}
+
+// A field or information string that changed length behind the history's back
+// cannot be rebuilt from the step's middle: the step is refused, nothing is
+// written, and the history is cleared.
+TEST(TemplateHistory, AFieldChangedBehindTheHistorysBackRefusesItsStep) {
+    for (const bool info : {false, true}) {
+        SCOPED_TRACE(info ? "information" : "item text");
+        Template t = Reloaded(modeltest::FromLinks({{0}}));
+        TemplateHistory history;
+        if (info)
+            history.SetInfo(t, InfoField::Date, "2027-01-02");
+        else
+            ASSERT_TRUE(history.SetItemProperties(t, 0, "", "typed text", 1, 0, 0));
+        if (info)
+            t.date = "short";
+        else
+            t.MutableLists()[0][0].text = "short";
+        const Template behind = t;
+        EXPECT_EQ(history.Undo(t).scope, HistoryChange::Scope::Refused);
+        EXPECT_TRUE(t == behind);
+        EXPECT_FALSE(history.CanUndo());
+    }
 }
