@@ -9,6 +9,7 @@
 #include "frame/MainFrame.h"
 #include "frame/WaitCursor.h"
 #include "props/PropertyBar.h"
+#include "res/Strings.h"
 #include "tree/TemplateTree.h"
 #include "tree/TreeWnd.h"
 
@@ -23,6 +24,7 @@ void CMainFrame::OnFileNew() {
     SetTitle();
     // The proposed name stays; the dialogs start where the last file was.
     m_dialogFolder->NoCurrentFile();
+    m_knownFile.Forget();
     m_bModified = 0;
     // The steps spoke of the template that is gone.
     ResetHistory();
@@ -46,6 +48,11 @@ bool CMainFrame::OnFileSave() {
 }
 
 bool CMainFrame::SaveToFile(const QString& path) {
+    // Another program's version of the file is not written over unasked.
+    if (m_knownFile.Is(path) && m_knownFile.ChangedOnDisk() &&
+        m_services.AskYesNo(this, filenotes::ChangedOnDiskQuestion(FileNameOfPath(path)),
+                            res::text::kWarningCaption.toString()) != FrameServices::Answer::Yes)
+        return false;
     const WaitCursor wait;
     FileError error;
     MetadataLoss lost;
@@ -56,6 +63,7 @@ bool CMainFrame::SaveToFile(const QString& path) {
         return false;
     }
     m_strFileName = FileNameOfPath(path);
+    m_knownFile.Remember(path);
     SetTitle(ShownFileName(m_strFileName));
     AddToRecentFileList(path);
     m_dialogFolder->FileUsed(path);
@@ -65,6 +73,11 @@ bool CMainFrame::SaveToFile(const QString& path) {
     // The content is saved; what the new file lacks of the old one is said.
     ShowStatusNote(lost.Any() ? filenotes::SavedWithoutMetadata(path, lost) : QString());
     return true;
+}
+
+void CMainFrame::OnActivatedAgain() {
+    if (!m_knownFile.ChangedSinceLastAsked()) return;
+    ShowStatusNote(filenotes::ChangedOnDisk(m_knownFile.Path(), m_knownFile.Gone()));
 }
 
 void CMainFrame::OnDropFiles(const QString& path) {
@@ -104,6 +117,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path) {
         return false;
     }
     m_strFileName = FileNameOfPath(path);
+    m_knownFile.Remember(path);
     SetTitle(ShownFileName(m_strFileName));
     m_dialogFolder->FileUsed(path);
     // Filling the information fields reports them as edited; the template is

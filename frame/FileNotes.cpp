@@ -97,6 +97,16 @@ QString SavedWithoutMetadata(const QString& path, const MetadataLoss& lost) {
     return QStringLiteral("Файл %1 сохранён, но без %2").arg(Shown(path), missing.join(QStringLiteral(" и без ")));
 }
 
+QString ChangedOnDiskQuestion(const QString& fileName) {
+    return QStringLiteral("Файл «%1» изменён другой программой после того, как он был открыт. Заменить его?")
+        .arg(ShownFileName(fileName));
+}
+
+QString ChangedOnDisk(const QString& path, bool gone) {
+    return gone ? QStringLiteral("Файл %1 удалён или переименован другой программой").arg(Shown(path))
+                : QStringLiteral("Файл %1 изменён другой программой").arg(Shown(path));
+}
+
 QString RepairsDone(const std::vector<LinkRepair>& repairs) {
     using Kind = LinkRepair::Kind;
     bool linksFixed = false;

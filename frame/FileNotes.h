@@ -25,6 +25,13 @@ QString WriteFailed(const QString& path, const QString& reason);
 // остался только у владельца и группы".
 QString SavedWithoutMetadata(const QString& path, const MetadataLoss& lost);
 
+// The question before a save writes over a file that another program changed,
+// replaced or deleted since it was read or written here: "Файл «report.tlv»
+// изменён другой программой после того, как он был открыт. Заменить его?"
+QString ChangedOnDiskQuestion(const QString& fileName);
+// The status note when the window is active again after such a change.
+QString ChangedOnDisk(const QString& path, bool gone);
+
 // What opening a damaged file changed, e.g. "повреждённые связи списков
 // исправлены; удалены недостижимые списки: 1 (элементов: 3)".
 QString RepairsDone(const std::vector<LinkRepair>& repairs);

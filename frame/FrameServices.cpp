@@ -18,6 +18,13 @@ FrameServices::Answer DesktopFrameServices::AskYesNoCancel(QWidget* owner, const
     }
 }
 
+FrameServices::Answer FrameServices::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 void DesktopFrameServices::ShowExclamation(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox::warning(owner, caption, text);
 }

@@ -20,6 +20,9 @@ public:
 
     // A question with the buttons Yes, No and Cancel and no icon; closing the box is Cancel.
     virtual Answer AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // A question with the buttons Yes and No, No the default (Enter) and closing
+    // the box; Cancel is never given.
+    virtual Answer AskYesNo(QWidget* owner, const QString& text, const QString& caption);
     // A message with the exclamation icon and an OK button.
     virtual void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) = 0;
     // The template file dialogs, starting in `folder` and proposing `fileName`.

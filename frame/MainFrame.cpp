@@ -57,6 +57,7 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
     // The drop router follows the window's consent: nothing is taken before
     // the start-up has ended and set acceptDrops.
     m_dropRouter = new DropRouter(this, [this](const QString& path) { OnDropFiles(path); });
+    new WindowActivationWatch(this, [this] { OnActivatedAgain(); });
     m_disabledEntryPrompts = new DisabledEntryPrompts(
         [this](const QString& prompt) {
             if (m_wndStatusBar) m_wndStatusBar->ShowPrompt(prompt);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/EditHistory.h"
+#include "frame/KnownFile.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
 #include "props/PropertyHost.h"
@@ -89,6 +90,8 @@ public:
     // Asks about unsaved changes, reads the file and adds it to the recent files.
     bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr);
     bool LoadTemplateFile(const QString& path);
+    // The window is active again: a note when the open file changed on disk meanwhile.
+    void OnActivatedAgain();
     // ---- The readable copy out (ExportCommands.cpp)
     void OnFileExport();
     void OnFilePrint();
@@ -194,6 +197,8 @@ private:
     DisabledEntryPrompts* m_disabledEntryPrompts = nullptr;
     std::unique_ptr<DialogStartFolder> m_dialogFolder;
     SessionAnswer* m_sessionAnswer = nullptr;
+    // The file last read or written, to see another program's change to it.
+    KnownFile m_knownFile;
     // Undo and redo; every change to the template is recorded here on its way in.
     EditHistory m_editHistory{m_template};
     FindBar* m_findBar = nullptr;  // above the tree, hidden until Find

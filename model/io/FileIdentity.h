@@ -14,8 +14,17 @@ struct FileIdentity {
     std::uint64_t device = 0;  // st_dev; the volume serial number on Windows
     std::uint64_t number = 0;  // st_ino; the file index on Windows
     Type type = Type::Other;
+    // Which version of the file: a rewrite changes the size or the modification
+    // time, kept at the system's full precision (nanoseconds since 1970 on
+    // POSIX, the FILETIME's 100-nanosecond ticks on Windows).
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
 
     bool SameFileAs(const FileIdentity& other) const { return device == other.device && number == other.number; }
+    // The same file, not written since: neither rewritten in place nor replaced.
+    bool SameVersionAs(const FileIdentity& other) const {
+        return SameFileAs(other) && size == other.size && modified == other.modified;
+    }
 };
 
 // The file `path` names, links followed; nullopt when nothing is there (or it

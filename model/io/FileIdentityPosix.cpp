@@ -13,6 +13,8 @@ FileIdentity FromStat(const struct stat& st) {
     id.type = S_ISREG(st.st_mode)   ? FileIdentity::Type::Regular
               : S_ISDIR(st.st_mode) ? FileIdentity::Type::Directory
                                     : FileIdentity::Type::Other;
+    id.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    id.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return id;
 }
 

@@ -16,6 +16,9 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
         id.type = FileIdentity::Type::Directory;
     else if (::GetFileType(handle) == FILE_TYPE_DISK)
         id.type = FileIdentity::Type::Regular;
+    id.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    id.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            info.ftLastWriteTime.dwLowDateTime);
     return id;
 }
 

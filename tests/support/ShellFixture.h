@@ -67,6 +67,11 @@ public:
         answers.pop_front();
         return a;
     }
+    // Takes its answer from the same queue; none left (or Cancel): No.
+    Answer AskYesNo(QWidget* owner, const QString& text, const QString& caption) override {
+        const Answer a = AskYesNoCancel(owner, text, caption);
+        return a == Answer::Yes ? Answer::Yes : Answer::No;
+    }
     void ShowExclamation(QWidget* owner, const QString& text, const QString& caption) override {
         exclamations.push_back({owner, text, caption});
     }
