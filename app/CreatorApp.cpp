@@ -5,6 +5,7 @@
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
 #include "frame/RecentFileList.h"
+#include "frame/RecoveryCopies.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 
@@ -28,6 +29,7 @@ CCreatorApp::CCreatorApp(FrameServices& services, QObject* parent)
 }
 
 CCreatorApp::~CCreatorApp() {
+    m_recovery.reset();
     m_pMainWnd.reset();
 }
 
@@ -53,6 +55,12 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     m_pMainWnd->show();
+
+    // Changes that a crash, a kill or a session end left behind are offered
+    // before the command line's file, which would otherwise ask about them.
+    m_recovery = std::make_unique<RecoveryCopies>(*m_pMainWnd, m_services, RecoveryCopies::DefaultFolder(),
+                                                  RecoveryCopies::TimingFromEnvironment());
+    if (m_recovery->Start()) m_recovery->OfferCopiesOfEndedEditors();
 
     const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) m_pMainWnd->OpenTemplateFile(cmdInfo.m_strFileName);
@@ -86,6 +94,7 @@ void CCreatorApp::LoadStdProfileSettings(int maxRecentFiles) {
 }
 
 int CCreatorApp::ExitInstance() {
+    if (m_recovery) m_recovery->AtExit();
     if (m_pRecentFileList) m_pRecentFileList->WriteList();
     return 0;
 }
@@ -122,6 +131,9 @@ void CCreatorApp::OnCommitDataRequest(QSessionManager& manager) {
     if (!m_pMainWnd) return;
     const bool mayAsk = manager.allowsInteraction();
     const bool goOn = m_pMainWnd->OnQueryEndSession(mayAsk);
+    // The program may be ended without another word: the changes that were
+    // neither saved nor given up stay in the recovery copy.
+    if (goOn && m_recovery) m_recovery->SessionEnding();
     if (mayAsk) manager.release();
     if (!goOn) manager.cancel();
 }

@@ -17,6 +17,7 @@ class CMainFrame;
 class CRecentFileList;
 class FrameServices;
 class QSessionManager;
+class RecoveryCopies;
 
 class CCreatorApp : public QObject {
     Q_OBJECT
@@ -53,6 +54,8 @@ public:
     // Where start-up looks for Qt's Russian texts; tests point it elsewhere.
     void SetQtTranslationFolders(QStringList folders) { m_qtTranslationFolders = std::move(folders); }
     bool QtTextsInRussian() const { return m_qtTranslation.Installed(); }
+    // The recovery copies of this editor; null before InitInstance made the window.
+    RecoveryCopies* Recovery() const { return m_recovery.get(); }
 
 private:
     void OnCommand(int id);
@@ -65,6 +68,7 @@ private:
     Template m_template;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<RecoveryCopies> m_recovery;  // follows m_pMainWnd's template; goes first
     std::function<bool()> m_textControlCheck;
     int m_previewPages = 0;
 };

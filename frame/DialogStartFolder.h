@@ -20,6 +20,8 @@ public:
     void NoCurrentFile() { m_currentFile.clear(); }
 
     QString Folder() const;
+    // The full path of the current file; empty when there is none.
+    QString CurrentFile() const { return m_currentFile; }
     QString LastUsedFolder() const;
 
 private:

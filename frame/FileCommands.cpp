@@ -160,3 +160,24 @@ bool CMainFrame::ShowLoadedTemplate(Template& loaded) {
     }
     return false;
 }
+
+bool CMainFrame::ShowRecoveredTemplate(Template& recovered, const QString& fileName, const QString& filePath) {
+    const WaitCursor wait;
+    if (!ShowLoadedTemplate(recovered)) return false;
+    m_strFileName = fileName;
+    SetTitle(m_strFileName);
+    if (filePath.isEmpty())
+        m_dialogFolder->NoCurrentFile();
+    else
+        m_dialogFolder->FileUsed(filePath);
+    if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
+    ResetHistory();
+    // No state that undo reaches is the file on disk.
+    m_history.Clear();
+    m_bModified = 1;
+    return true;
+}
+
+QString CMainFrame::CurrentFilePath() const {
+    return m_dialogFolder->CurrentFile();
+}

@@ -92,6 +92,12 @@ public:
     bool LoadTemplateFile(const QString& path);
     // The window is active again: a note when the open file changed on disk meanwhile.
     void OnActivatedAgain();
+    // A template taken back from a recovery copy takes the place of the current
+    // one, with its changes unsaved and the file name and path it had, so that
+    // Save proposes that name. False (the old template shown) when memory ran out.
+    bool ShowRecoveredTemplate(Template& recovered, const QString& fileName, const QString& filePath);
+    // The full path of the file last read or written; empty for a new template.
+    QString CurrentFilePath() const;
     // ---- The readable copy out (ExportCommands.cpp)
     void OnFileExport();
     void OnFilePrint();

@@ -207,6 +207,7 @@ bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, 
         DropLastStep();
     else
         Recount(last);
+    ++m_changes;
     return true;
 }
 
@@ -221,6 +222,7 @@ bool TemplateHistory::MergeInfo(InfoField field, const TextChange& change, const
         DropLastStep();
     else
         Recount(last);
+    ++m_changes;
     return true;
 }
 
@@ -265,6 +267,7 @@ void TemplateHistory::Record(EditKind edit, Part part) {
     Recount(m_steps.back());
     m_mergeOpen = mergeable;
     EnforceLimit(m_steps.back().id);
+    ++m_changes;
 }
 
 void TemplateHistory::DropLastStep() {
@@ -329,6 +332,7 @@ HistoryChange TemplateHistory::Travel(Template& tmpl, bool forward) {
     m_done = forward ? m_done + 1 : m_done - 1;
     Recount(step);
     EnforceLimit(step.id);
+    ++m_changes;
     return change;
 }
 
@@ -416,6 +420,7 @@ void TemplateHistory::Clear() {
     // The state now is none that a step led to.
     m_baseId = m_nextId++;
     m_savedReachable = false;
+    ++m_changes;
 }
 
 // ---- Saved state ----

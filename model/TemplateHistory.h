@@ -188,6 +188,10 @@ public:
     // with every step recorded, undone or redone and with Clear, so a caller
     // sees whether a command that failed half-way changed anything.
     std::uint64_t StateId() const { return CurrentId(); }
+    // Goes up with every change that a step, a merge, an undo or a redo made
+    // and when the history is cleared: while it stands still, so does the
+    // template (those who keep a copy of it need not look at it).
+    std::uint64_t ChangeCount() const { return m_changes; }
 
     // ---- Memory ----
 
@@ -267,4 +271,5 @@ private:
     int m_groupDepth = 0;
     std::optional<EditKind> m_groupEdit;  // the open group's kind
     bool m_groupRecorded = false;         // the open group's step exists (the last one)
+    std::uint64_t m_changes = 0;
 };

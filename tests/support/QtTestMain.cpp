@@ -1,6 +1,7 @@
 // Main of the Qt test programs: a QApplication on the offscreen platform unless
 // the test's command chose another one, and a settings profile in a temporary
-// folder so that no test ever touches the user's own.
+// folder so that no test ever touches the user's own (the recovery copies
+// likewise).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,6 +68,11 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // The program's data (the spell check's user word list) goes there too.
     qputenv("XDG_DATA_HOME", config.path().toLocal8Bit());
+    // The recovery copies too: a copy left by one test is offered to the next
+    // one of the same program only, never to the user or another program.
+    QTemporaryDir recovery;
+    if (!recovery.isValid()) return 2;
+    qputenv("TALVER_RECOVERY_FOLDER", recovery.path().toLocal8Bit());
 #ifdef Q_OS_WIN
     const StandInCurrentUser profile;
     if (!profile.Ok()) return 2;
