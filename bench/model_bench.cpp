@@ -3,6 +3,7 @@
 // not depend on the machine.
 #include "bench/BenchTiming.h"
 #include "model/ClipBlock.h"
+#include "model/RecoveryCopyWriter.h"
 #include "model/Template.h"
 #include "model/TemplateFind.h"
 #include "model/TemplateHistory.h"
@@ -431,6 +432,41 @@ void BM_Find(benchmark::State& state) {
 
 // ---- end of find ----
 
+// ---- recovery copy ----
+
+// What the window's thread spends on one recovery copy (the template's bytes
+// taken and handed to the writer's thread) against a Save of the same template.
+// The writer finishes its write outside the timings, before the next Save.
+// Arg 1 selects the way: 0 a child process (fork), 1 the bytes taken here.
+void BM_RecoveryHandOver(benchmark::State& state) {
+    const std::size_t items = static_cast<std::size_t>(state.range(0));
+    const bool byBytes = state.range(1) != 0;
+    const Template t = items == 1000000 ? Million() : BuildTemplate(items, 16);
+    const std::string copyPath = kFile + ".talver-recovery";
+    RecoveryCopyWriter writer(
+        copyPath, byBytes ? RecoveryCopyWriter::Snapshot::ByBytes : RecoveryCopyWriter::Snapshot::ByChildProcess);
+    bool started = true;
+    Ratio ratio(state);
+    for (auto _ : state) {
+        const double baseline = Seconds([&] { benchmark::DoNotOptimize(t.Save(kFile)); });
+        const double operation = Seconds([&] {
+            RecoveryCopy fields;
+            fields.instance = "benchmark";
+            fields.fileName = "report.tlv";
+            fields.filePath = kFile;
+            started = writer.Write(t, std::move(fields)) == RecoveryCopyWriter::Started::Yes && started;
+        });
+        writer.Finish();
+        ratio.Add(operation, baseline);
+    }
+    if (!started || writer.LastOutcome().error.Failed()) state.SkipWithError("the recovery copy was not written");
+    std::remove(copyPath.c_str());
+    state.SetLabel(byBytes ? "bytes taken here; baseline Template::Save" : "child process; baseline Template::Save");
+    state.counters["items"] = static_cast<double>(items);
+}
+
+// ---- end of recovery copy ----
+
 }  // namespace
 
 BENCHMARK(BM_Load)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -441,6 +477,11 @@ BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteSubtreeByPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoadRepair)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RecoveryHandOver)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,6 @@
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
 #include "model/Template.h"
-#include "res/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +25,9 @@ namespace {
 const QString kCopySuffix = QStringLiteral(".talver-recovery");
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kDamagedSuffix = QStringLiteral(".damaged");
+// The caption of the questions: apart from the window's own title, as they
+// come before any file is open.
+const QString kQuestionCaption = QStringLiteral("Восстановление изменений");
 
 // The inverse of ModelPath.
 QString PathOfModel(const std::string& path) {
@@ -159,23 +161,20 @@ void RecoveryCopies::Follow() {
     if (now - m_lastChange >= m_timing.settle || now - *m_uncopiedSince >= m_timing.longest) WriteCopy();
 }
 
-void RecoveryCopies::WriteCopy() {
-    RecoveryCopy copy;
-    copy.instance = m_instance.toStdString();
-    copy.fileName = m_frame.m_strFileName.toStdString();
-    copy.filePath = ModelPath(m_frame.CurrentFilePath());
-    copy.writtenAt = QDateTime::currentMSecsSinceEpoch();
+bool RecoveryCopies::WriteCopy() {
+    RecoveryCopy fields;
+    fields.instance = m_instance.toStdString();
+    fields.fileName = m_frame.m_strFileName.toStdString();
+    fields.filePath = ModelPath(m_frame.CurrentFilePath());
+    fields.writtenAt = QDateTime::currentMSecsSinceEpoch();
     const std::uint64_t changes = m_frame.History().ChangeCount();
-    try {
-        // A template that the format cannot hold cannot be saved either: there
-        // is no copy of it to make, and no reason to try again until it changes.
-        if (m_frame.GetTemplate().SaveToBytes(copy.templateBytes)) m_writer->Write(std::move(copy));
-    } catch (const std::bad_alloc&) {
-        // No room for the bytes now; the next change tries again.
-    }
+    // A template that the format cannot hold cannot be saved either: there is
+    // no copy of it to make, and no reason to try again until it changes.
+    if (m_writer->Write(m_frame.GetTemplate(), std::move(fields)) == RecoveryCopyWriter::Started::Busy) return false;
     m_copiedChanges = changes;
     m_copiedName = m_frame.m_strFileName;
     m_uncopiedSince.reset();
+    return true;
 }
 
 void RecoveryCopies::RemoveCopy() {
@@ -280,7 +279,7 @@ void RecoveryCopies::OfferCopiesOfEndedEditors() {
         const QString fileName = QString::fromStdString(offer.copy.fileName);
         const QDateTime written = QDateTime::fromMSecsSinceEpoch(offer.copy.writtenAt).toLocalTime();
         const FrameServices::Answer answer =
-            m_services.AskYesNoCancel(&m_frame, Question(fileName, written), res::AppTitle());
+            m_services.AskYesNoCancel(&m_frame, Question(fileName, written), kQuestionCaption);
         if (answer == FrameServices::Answer::Cancel) continue;
         if (answer == FrameServices::Answer::No) {
             RemoveRecoveryFile(ModelPath(offer.path), nullptr);
@@ -299,9 +298,9 @@ void RecoveryCopies::OfferCopiesOfEndedEditors() {
         }
         // The changes are this editor's now: its own copy holds them before the
         // old one goes.
-        WriteCopy();
+        const bool started = WriteCopy();
         m_writer->Finish();
-        if (m_writer->LastOutcome().error.Failed()) {
+        if (!started || m_writer->LastOutcome().error.Failed()) {
             ReportWriteFailure();
         } else {
             RemoveRecoveryFile(ModelPath(offer.path), nullptr);

@@ -8,8 +8,8 @@
 // the system lets it go with the process), so that no editor ever offers or
 // removes the copy of one that is still running. The copy is written a few
 // seconds after the changes settled, and at the latest a while after the first
-// change not yet in it; the window's thread only takes the template's bytes,
-// a thread of its own writes them (RecoveryCopyWriter).
+// change not yet in it; the window's thread only starts the copy, which
+// another process or thread takes and writes (RecoveryCopyWriter).
 #pragma once
 
 #include "model/RecoveryCopyWriter.h"
@@ -83,8 +83,9 @@ private:
 
     QString CopyPathOf(const QString& instance) const;
     QString LockPathOf(const QString& instance) const;
-    // Takes the template's bytes and hands them to the writer.
-    void WriteCopy();
+    // Has the writer take the template; false while it is still busy with
+    // the last copy (the next turn tries again).
+    bool WriteCopy();
     void RemoveCopy();
     void ReportWriteFailure();
     // Moves a copy that cannot be taken back out of the way and says so.

@@ -1,9 +1,21 @@
 #include "model/RecoveryCopyWriter.h"
 
+#include "model/Template.h"
+
+#include <cerrno>
 #include <new>
 #include <utility>
 
-RecoveryCopyWriter::RecoveryCopyWriter(std::string path) : m_path(std::move(path)), m_thread([this] { Run(); }) {
+#ifdef __linux__
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+RecoveryCopyWriter::RecoveryCopyWriter(std::string path, Snapshot snapshot)
+    : m_path(std::move(path)), m_snapshot(snapshot), m_thread([this] { Run(); }) {
 }
 
 RecoveryCopyWriter::~RecoveryCopyWriter() {
@@ -15,20 +27,48 @@ RecoveryCopyWriter::~RecoveryCopyWriter() {
     m_thread.join();
 }
 
-void RecoveryCopyWriter::Write(RecoveryCopy copy) {
+void RecoveryCopyWriter::Submit(Request request) {
     {
         const std::lock_guard lock(m_mutex);
-        m_waiting = Request{++m_requests, std::move(copy)};
+        request.number = ++m_requests;
+        m_waiting = std::move(request);
     }
     m_wake.notify_one();
 }
 
-void RecoveryCopyWriter::Remove() {
+RecoveryCopyWriter::Started RecoveryCopyWriter::Write(const Template& tmpl, RecoveryCopy fields) {
     {
         const std::lock_guard lock(m_mutex);
-        m_waiting = Request{++m_requests, std::nullopt};
+        if (m_busy || m_waiting) return Started::Busy;
     }
-    m_wake.notify_one();
+    fields.templateBytes.clear();
+    Request request;
+    if (m_snapshot == Snapshot::ByChildProcess) {
+        if (const std::optional<ChildWrite> child = ForkWriter(tmpl, fields)) {
+            request.kind = Request::Kind::AwaitChild;
+            request.child = *child;
+            Submit(std::move(request));
+            return Started::Yes;
+        }
+    }
+    try {
+        if (!tmpl.SaveToBytes(fields.templateBytes)) return Started::Unencodable;
+    } catch (const std::bad_alloc&) {
+        return Started::Unencodable;
+    }
+    request.kind = Request::Kind::WriteBytes;
+    request.copy = std::move(fields);
+    Submit(std::move(request));
+    return Started::Yes;
+}
+
+void RecoveryCopyWriter::Remove() {
+    Request request;
+    request.kind = Request::Kind::Remove;
+    // A write still waiting is overtaken: the copy goes either way. A child
+    // already writing is waited for first (Run), so that its copy cannot come
+    // back after the removal.
+    Submit(std::move(request));
 }
 
 void RecoveryCopyWriter::Finish() {
@@ -53,17 +93,18 @@ void RecoveryCopyWriter::Run() {
 
         Outcome outcome;
         outcome.request = request.number;
-        outcome.wrote = request.copy.has_value();
+        outcome.wrote = request.kind != Request::Kind::Remove;
         try {
-            if (request.copy)
-                WriteRecoveryCopy(m_path, *request.copy, &outcome.error);
-            else
-                RemoveRecoveryFile(m_path, &outcome.error);
+            switch (request.kind) {
+            case Request::Kind::WriteBytes: WriteRecoveryCopy(m_path, request.copy, &outcome.error); break;
+            case Request::Kind::AwaitChild: outcome.error = AwaitChild(request.child); break;
+            case Request::Kind::Remove: RemoveRecoveryFile(m_path, &outcome.error); break;
+            }
         } catch (const std::bad_alloc&) {
             outcome.error = SystemError(m_path, FileErrc::OutOfMemory);
         }
         // The copy's bytes go before the lock is taken again.
-        request.copy.reset();
+        request.copy = RecoveryCopy{};
 
         lock.lock();
         m_busy = false;
@@ -72,3 +113,79 @@ void RecoveryCopyWriter::Run() {
     }
     m_idle.notify_all();
 }
+
+#ifdef __linux__
+
+namespace {
+
+// What the child says about its write: the error code and the system's code.
+struct ChildReport {
+    int code = static_cast<int>(FileErrc::WriteError);
+    int sysError = 0;
+};
+
+}  // namespace
+
+std::optional<RecoveryCopyWriter::ChildWrite> RecoveryCopyWriter::ForkWriter(const Template& tmpl,
+                                                                             const RecoveryCopy& fields) const {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only this thread lives on in the child; it touches nothing but the
+        // template, the allocator and the file, and ends without any of the
+        // editor's cleanup.
+        ::close(report[0]);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // dies with the editor
+        if (::getppid() != parent) ::_exit(1);
+        FileError error;
+        try {
+            RecoveryCopy copy = fields;
+            if (tmpl.SaveToBytes(copy.templateBytes, &error)) WriteRecoveryCopy(m_path, copy, &error);
+        } catch (...) {
+            error.code = FileErrc::OutOfMemory;
+        }
+        const ChildReport said{static_cast<int>(error.code), error.sysError};
+        const ssize_t written = ::write(report[1], &said, sizeof said);
+        ::_exit(written == static_cast<ssize_t>(sizeof said) ? 0 : 1);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        return std::nullopt;
+    }
+    return ChildWrite{child, report[0]};
+}
+
+FileError RecoveryCopyWriter::AwaitChild(const ChildWrite& child) const {
+    ChildReport said;
+    std::size_t got = 0;
+    auto* into = reinterpret_cast<char*>(&said);
+    while (got < sizeof said) {
+        const ssize_t n = ::read(child.report, into + got, sizeof said - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(child.report);
+    int status = 0;
+    while (::waitpid(child.process, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got < sizeof said) said = ChildReport{};  // it died before it could say
+    if (said.code == static_cast<int>(FileErrc::None)) return {};
+    return SystemError(m_path, static_cast<FileErrc>(said.code), said.sysError);
+}
+
+#else
+
+std::optional<RecoveryCopyWriter::ChildWrite> RecoveryCopyWriter::ForkWriter(const Template&,
+                                                                             const RecoveryCopy&) const {
+    return std::nullopt;
+}
+
+FileError RecoveryCopyWriter::AwaitChild(const ChildWrite&) const {
+    return {};
+}
+
+#endif

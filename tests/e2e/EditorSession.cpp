@@ -40,12 +40,16 @@ QString Output(const QString& program, const QStringList& arguments, int* exitCo
     return ok ? QString::fromUtf8(process.readAllStandardOutput()).trimmed() : QString();
 }
 
-EditorSession::EditorSession(const QString& workingDirectory, const QStringList& arguments) {
+EditorSession::EditorSession(const QString& workingDirectory, const QStringList& arguments,
+                             const QProcessEnvironment& environment) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_profile.path());
     // A home of its own as well: with nothing opened yet, the file dialogs start there.
     env.insert(QStringLiteral("HOME"), m_profile.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The data folder (recovery copies) in the home of its own, unless told otherwise.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_profile.filePath(QStringLiteral(".local/share")));
+    env.insert(environment);
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(workingDirectory);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -55,6 +59,16 @@ EditorSession::EditorSession(const QString& workingDirectory, const QStringList&
 EditorSession::~EditorSession() {
     m_process.kill();
     m_process.waitForFinished();
+}
+
+void EditorSession::Kill() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+bool EditorSession::WaitForExit() {
+    if (!m_process.waitForFinished(static_cast<int>(std::chrono::milliseconds(kPatience).count()))) return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 QStringList EditorSession::Windows() const {
@@ -162,6 +176,11 @@ bool EditorSession::Drag(QPoint from, QPoint to) const {
     for (int step = 1; step <= kSteps; ++step)
         if (!moveTo(from + (to - from) * step / kSteps)) return false;
     return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+bool EditorSession::Click(QPoint at) const {
+    return Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
+           Xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool EditorSession::Resize(const QString& window, QSize size) const {

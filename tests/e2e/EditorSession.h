@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,10 @@ QString Output(const QString& program, const QStringList& arguments, int* exitCo
 
 class EditorSession {
 public:
-    EditorSession(const QString& workingDirectory, const QStringList& arguments);
+    // `environment`: variables set for the editor beside the session's own
+    // (XDG_DATA_HOME, for instance, for editors that share their data folder).
+    EditorSession(const QString& workingDirectory, const QStringList& arguments,
+                  const QProcessEnvironment& environment = {});
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -52,6 +56,8 @@ public:
     QRect Geometry(const QString& window = {}) const;
     // Presses the left button at `from`, moves in steps to `to` and lets go there.
     bool Drag(QPoint from, QPoint to) const;
+    // A click of the left button at `at`.
+    bool Click(QPoint at) const;
     // Resizes `window` as a window manager would for the user.
     bool Resize(const QString& window, QSize size) const;
 
@@ -60,6 +66,10 @@ public:
     // Presses keys by their X names ("F2", "ctrl+s", "Down"), one after the other.
     bool Keys(const QStringList& keys) const;
     bool Type(const QString& text) const;
+    // Ends the editor as a crash would (SIGKILL) and waits for its end.
+    void Kill();
+    // Waits for the editor to end by itself; whether it ended normally with status 0.
+    bool WaitForExit();
     // The folder the editor takes for the user's home.
     QString Home() const { return m_profile.path(); }
 

@@ -83,47 +83,94 @@ TEST_F(RecoveryCopyFile, DamagedAndUnreadableCopiesAreToldApart) {
     EXPECT_EQ(ReadRecoveryCopy(dir + "/folder", back).fault, RecoveryCopyFault::Unreadable);
 }
 
-TEST_F(RecoveryCopyFile, WriterCarriesOutTheNewestRequestInOrder) {
+Template SampleTemplate(const char* name) {
+    Template t;
+    t.AddInitialSection();
+    t.MutableLists()[0][0].name = name;
+    return t;
+}
+
+std::vector<std::uint8_t> Bytes(const Template& t) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(t.SaveToBytes(bytes));
+    return bytes;
+}
+
+// Both ways of taking the template: a child process (where there is fork) and
+// the bytes taken by the calling thread.
+class RecoveryWriter : public modeltest::TempDirTest,
+                       public ::testing::WithParamInterface<RecoveryCopyWriter::Snapshot> {};
+
+TEST_P(RecoveryWriter, WritesTheTemplateAsItWasWhenAskedAndRemovesInOrder) {
     const std::string path = dir + "/w.talver-recovery";
-    RecoveryCopyWriter writer(path);
-    RecoveryCopy first = SampleCopy();
-    RecoveryCopy second = SampleCopy();
-    second.fileName = "second.tlv";
-    writer.Write(first);
-    writer.Write(second);
+    RecoveryCopyWriter writer(path, GetParam());
+    Template t = SampleTemplate("first");
+    RecoveryCopy fields = SampleCopy();
+    fields.templateBytes = {1, 2, 3};  // ignored: the template's own bytes go
+    ASSERT_EQ(writer.Write(t, fields), RecoveryCopyWriter::Started::Yes);
+    const std::vector<std::uint8_t> asked = Bytes(t);
+    // Changed while the copy may still be under way: the copy keeps the
+    // template of the moment it was asked for.
+    t.MutableLists()[0][0].name = "changed";
     writer.Finish();
     RecoveryCopy back;
     ASSERT_TRUE(ReadRecoveryCopy(path, back).Ok());
-    EXPECT_EQ(back, second);
-    EXPECT_EQ(writer.LastOutcome().request, 2u);
+    EXPECT_EQ(back.templateBytes, asked);
+    EXPECT_EQ(back.fileName, fields.fileName);
+    EXPECT_EQ(back.filePath, fields.filePath);
+    EXPECT_EQ(back.instance, fields.instance);
+    EXPECT_EQ(back.writtenAt, fields.writtenAt);
+    EXPECT_EQ(writer.LastOutcome().request, 1u);
     EXPECT_TRUE(writer.LastOutcome().wrote);
+    EXPECT_FALSE(writer.LastOutcome().error.Failed());
 
-    writer.Write(first);
-    writer.Remove();
+    ASSERT_EQ(writer.Write(t, fields), RecoveryCopyWriter::Started::Yes);
+    writer.Remove();  // after the write, whichever finishes first
     writer.Finish();
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(writer.LastOutcome().wrote);
     EXPECT_FALSE(writer.LastOutcome().error.Failed());
     writer.Remove();  // nothing there: no failure
     writer.Finish();
     EXPECT_FALSE(writer.LastOutcome().error.Failed());
 }
 
-TEST_F(RecoveryCopyFile, WriterReportsAFailedWriteAndTheDestructorFinishesTheLastRequest) {
-    {
-        RecoveryCopyWriter writer(dir + "/no-such-folder/w.talver-recovery");
-        writer.Write(SampleCopy());
-        writer.Finish();
-        EXPECT_EQ(writer.LastOutcome().error.code, FileErrc::NotFound);
-        EXPECT_TRUE(writer.LastOutcome().wrote);
-    }
+TEST_P(RecoveryWriter, SaysWhatFailedAndWhatCannotBeEncoded) {
+    RecoveryCopyWriter writer(dir + "/no-such-folder/w.talver-recovery", GetParam());
+    ASSERT_EQ(writer.Write(SampleTemplate("x"), SampleCopy()), RecoveryCopyWriter::Started::Yes);
+    writer.Finish();
+    EXPECT_EQ(writer.LastOutcome().error.code, FileErrc::NotFound);
+    EXPECT_TRUE(writer.LastOutcome().wrote);
+
+    Template tooLong = SampleTemplate("x");
+    tooLong.MutableLists()[0][0].text.assign(MaxStringBytes + 1, 'a');
+    RecoveryCopyWriter second(dir + "/long.talver-recovery", GetParam());
+    const RecoveryCopyWriter::Started started = second.Write(tooLong, SampleCopy());
+    second.Finish();
+    // Told at once where the bytes are taken here, by the outcome where a child takes them.
+    EXPECT_TRUE(started == RecoveryCopyWriter::Started::Unencodable ||
+                second.LastOutcome().error.code == FileErrc::StringTooLong);
+    EXPECT_FALSE(fs::exists(dir + "/long.talver-recovery"));
+}
+
+TEST_P(RecoveryWriter, TheDestructorFinishesTheLastRequest) {
     const std::string path = dir + "/late.talver-recovery";
     {
-        RecoveryCopyWriter writer(path);
-        writer.Write(SampleCopy());
+        RecoveryCopyWriter writer(path, GetParam());
+        ASSERT_EQ(writer.Write(SampleTemplate("late"), SampleCopy()), RecoveryCopyWriter::Started::Yes);
     }
     RecoveryCopy back;
-    EXPECT_TRUE(ReadRecoveryCopy(path, back).Ok());
+    ASSERT_TRUE(ReadRecoveryCopy(path, back).Ok());
+    EXPECT_EQ(back.templateBytes, Bytes(SampleTemplate("late")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, RecoveryWriter,
+                         ::testing::Values(RecoveryCopyWriter::Snapshot::ByChildProcess,
+                                           RecoveryCopyWriter::Snapshot::ByBytes),
+                         [](const ::testing::TestParamInfo<RecoveryCopyWriter::Snapshot>& param) {
+                             return param.param == RecoveryCopyWriter::Snapshot::ByChildProcess ? "ChildProcess"
+                                                                                                : "Bytes";
+                         });
 
 TEST(TemplateHistoryChanges, EveryChangeMergeUndoRedoAndClearCountsNothingElse) {
     Template t;

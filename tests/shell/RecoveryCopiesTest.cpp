@@ -188,6 +188,7 @@ TEST_F(Recovery, AStartOffersOnlyTheCopiesOfEndedEditorsAndYesShowsOneUnsavedUnd
               RecoveryCopies::Question(QStringLiteral("report.tlv"), written.toLocalTime()));
     EXPECT_TRUE(services.questions[0].text.contains(QStringLiteral("«report.tlv»")));
     EXPECT_EQ(services.questions[0].owner, frame);
+    EXPECT_EQ(services.questions[0].caption, QStringLiteral("Восстановление изменений"));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать report.tlv"));
     EXPECT_EQ(frame->m_strFileName, QStringLiteral("report.tlv"));
     EXPECT_EQ(frame->m_bModified, 1);
