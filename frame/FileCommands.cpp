@@ -173,7 +173,7 @@ bool CMainFrame::ShowRecoveredTemplate(Template& recovered, const QString& fileN
     if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
     ResetHistory();
     // No state that undo reaches is the file on disk.
-    m_history.Clear();
+    History().Clear();
     m_bModified = 1;
     return true;
 }

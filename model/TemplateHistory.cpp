@@ -239,6 +239,7 @@ void TemplateHistory::Record(EditKind edit, Part part) {
         }
         Recount(step);
         EnforceLimit(step.id);
+        ++m_changes;
         return;
     }
     // The steps that could have been redone describe a future that is gone.

@@ -191,6 +191,13 @@ TEST(TemplateHistoryChanges, EveryChangeMergeUndoRedoAndClearCountsNothingElse) 
     EXPECT_TRUE(changed());
     history.SetItemProperties(t, added, "ab", "", 1, 0, 0, 7);
     EXPECT_TRUE(changed()) << "a merge into the last step";
+    {
+        const TemplateHistory::StepGroup group(history, EditKind::Paste);
+        history.SetItemProperties(t, added, "g1", "", 1, 0, 0);
+        EXPECT_TRUE(changed()) << "the group's first change";
+        history.SetItemProperties(t, added, "g2", "", 1, 0, 0);
+        EXPECT_TRUE(changed()) << "a change joining the group's step";
+    }
     history.SetInfo(t, InfoField::Author, "x", 9);
     history.SetInfo(t, InfoField::Author, "xy", 9);
     EXPECT_TRUE(changed());
