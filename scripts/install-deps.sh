@@ -18,6 +18,7 @@ packages=(
   x11-xkb-utils                             # setxkbmap: the keyboard layout tests switch to ru, ru,us and us
   x11-apps netpbm                           # xwd and its PNG conversion for scripts/screenshot.sh
   fonts-dejavu-core fonts-liberation2       # the forms' fonts (Liberation Sans stands in for Arial)
+  libsm-dev libice-dev                      # a session manager of the tests' own (X11's session protocol), which ends an editor's session
   acl                                       # setfacl and getfacl for the tests that a save keeps a file's ACL
   python3 poppler-utils xclip       # readers of the exports in the tests (html.parser, zipfile and ElementTree; pdftotext, pdfinfo) and of the clipboard (xclip)
   clang-format git                          # scripts/check-format.sh: every tracked source in the code's style

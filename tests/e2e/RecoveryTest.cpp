@@ -181,6 +181,79 @@ TEST_F(Recovery, AThirdEditorOffersOnlyTheCopyOfTheKilledOneNotOfTheOneStillRunn
     EXPECT_TRUE(WaitForCopy("b.tlv", Encoded(edited("b"))));
 }
 
+// The desktop's session manager, the tests' own: it prints its address, and
+// ends the session of its client when told.
+class SessionManager {
+public:
+    bool Start() {
+        m_process.start(QStringLiteral(SESSION_MANAGER_BIN), {});
+        const QString line = NextLine();
+        if (!line.startsWith(QStringLiteral("SESSION_MANAGER="))) return false;
+        m_address = line.mid(16);
+        return true;
+    }
+    ~SessionManager() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished()) m_process.kill();
+    }
+    QString Address() const { return m_address; }
+    // Ends the session; `mayAsk`: the editor may ask the user first.
+    bool EndSession(bool mayAsk) {
+        return m_process.write(mayAsk ? "end any\n" : "end none\n") > 0 && m_process.waitForBytesWritten();
+    }
+    // Waits for the line that says `what` happened.
+    bool WaitFor(const QString& what) {
+        for (QString line = NextLine(); !line.isNull(); line = NextLine())
+            if (line == what) return true;
+        return false;
+    }
+
+private:
+    QString NextLine() {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(static_cast<int>(std::chrono::milliseconds(kPatience).count()))) return {};
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    QProcess m_process;
+    QString m_address;
+};
+
+TEST_F(Recovery, ASessionEndKeepsTheNewestChangesThroughTheExitThatFollows) {
+    Write(QStringLiteral("a.tlv"), Start("a"));
+    Template edited = Start("a");
+    edited.MutableLists()[0].push_back(Section("\xCD\xEE\xE2\xFB\xE9 \xF0\xE0\xE7\xE4\xE5\xEB", ""));
+    SessionManager manager;
+    ASSERT_TRUE(manager.Start());
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("SESSION_MANAGER"), manager.Address());
+    // No copy would follow the change for ten minutes: only the session end writes it.
+    env.insert(QStringLiteral("TALVER_RECOVERY_SETTLE_MS"), QStringLiteral("600000"));
+    {
+        EditorSession editor(work.path(), {QStringLiteral("a.tlv")}, env);
+        ASSERT_TRUE(editor.WaitForMainWindow(kTitle + QStringLiteral(" a.tlv")));
+        ASSERT_TRUE(manager.WaitFor(QStringLiteral("registered")));
+        ASSERT_TRUE(editor.Focus() && editor.Keys({QStringLiteral("F2")}));
+        ASSERT_TRUE(manager.EndSession(true));
+        // "Документ изменен. Сохранить?", answered Нет: the session may end.
+        ASSERT_TRUE(manager.WaitFor(QStringLiteral("interact")));
+        const QString question = editor.WaitForDialog();
+        ASSERT_FALSE(question.isEmpty());
+        ASSERT_TRUE(editor.Focus(question) && editor.Keys({QStringLiteral("Cyrillic_en")}));
+        ASSERT_TRUE(manager.WaitFor(QStringLiteral("save-done")));
+        EXPECT_TRUE(editor.WaitForExit()) << "told to die, the editor ends without asking again";
+    }
+    const auto copies = Copies();
+    ASSERT_EQ(copies.count("a.tlv"), 1u) << "the session end keeps the copy";
+    EXPECT_EQ(AsBytes(copies.at("a.tlv").templateBytes), AsBytes(Encoded(edited)));
+
+    EditorSession next(work.path(), {}, Environment());
+    const QString question = next.WaitForWindowNamed(kQuestionCaption);
+    ASSERT_FALSE(question.isEmpty());
+    ASSERT_TRUE(next.Focus(question) && next.Keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(next.WaitForMainWindow(kTitle + QStringLiteral(" a.tlv")));
+}
+
 TEST_F(Recovery, ANormalExitWithTheChangesGivenUpLeavesNoCopy) {
     Write(QStringLiteral("a.tlv"), Start("a"));
     EditorSession editor(work.path(), {QStringLiteral("a.tlv")}, Environment());
