@@ -4,7 +4,7 @@
 #include "model/RecoveryCopyWriter.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
-#include "tests/model/ModelTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ void PutFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class RecoveryCopyFile : public modeltest::TempDirTest {};
+class RecoveryCopyFile : public iotest::TempDirTest {};
 
 TEST_F(RecoveryCopyFile, WrittenCopyReadsBackFieldForFieldAndEqualsItsEncoding) {
     const RecoveryCopy copy = SampleCopy();
@@ -98,7 +98,7 @@ std::vector<std::uint8_t> Bytes(const Template& t) {
 
 // Both ways of taking the template: a child process (where there is fork) and
 // the bytes taken by the calling thread.
-class RecoveryWriter : public modeltest::TempDirTest,
+class RecoveryWriter : public iotest::TempDirTest,
                        public ::testing::WithParamInterface<RecoveryCopyWriter::Snapshot> {};
 
 TEST_P(RecoveryWriter, WritesTheTemplateAsItWasWhenAskedAndRemovesInOrder) {
