@@ -481,7 +481,7 @@ BENCHMARK(BM_RecoveryHandOver)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->Iterations(30);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
