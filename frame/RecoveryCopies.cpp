@@ -80,8 +80,11 @@ RecoveryCopies::Timing RecoveryCopies::TimingFromEnvironment() {
 QString RecoveryCopies::DefaultFolder() {
     const QString chosen = qEnvironmentVariable("TALVER_RECOVERY_FOLDER");
     if (!chosen.isEmpty()) return chosen;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("recovery"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Without a data folder (no home) there is no place for copies: never the
+    // current folder, which may be the user's own.
+    if (data.isEmpty()) return {};
+    return QDir(data).filePath(QStringLiteral("recovery"));
 }
 
 QString RecoveryCopies::Question(const QString& fileName, const QDateTime& written) {
@@ -130,7 +133,7 @@ QString RecoveryCopies::LockPath() const {
 }
 
 bool RecoveryCopies::Start() {
-    if (!QDir().mkpath(m_folder)) return false;
+    if (m_folder.isEmpty() || QDir::isRelativePath(m_folder) || !QDir().mkpath(m_folder)) return false;
     // The copies hold the user's work: nobody else may look into the folder.
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto lock = LockAt(LockPath());

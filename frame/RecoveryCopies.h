@@ -41,7 +41,8 @@ public:
     // tests), the longest wait then being ten times that.
     static Timing TimingFromEnvironment();
     // Where the copies live: the folder "recovery" in the program's own local
-    // data folder, or TALVER_RECOVERY_FOLDER when that is set (for tests).
+    // data folder, or TALVER_RECOVERY_FOLDER when that is set (for tests);
+    // empty when the system names no data folder.
     static QString DefaultFolder();
     // The question about one copy, e.g. "Найдены несохранённые изменения
     // шаблона «report.tlv» от 2 января, 14:05. Восстановить?"; the year is
@@ -55,7 +56,8 @@ public:
     RecoveryCopies& operator=(const RecoveryCopies&) = delete;
 
     // Makes the folder, takes this editor's lock and starts following the
-    // template. False (no copies are kept) when either fails.
+    // template. False (no copies are kept) when either fails, or when the
+    // folder is empty or relative.
     bool Start();
     // Asks, copy by copy, about those of editors no longer running: Yes shows
     // it in the window, its changes unsaved, and asks no further; No removes

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <vector>
@@ -259,6 +260,21 @@ TEST_F(Recovery, ADamagedCopyIsPutAsideAndSaidNeverAsked) {
     EXPECT_EQ(aside.readAll(), damagedBytes);
     EXPECT_TRUE(StatusText(*frame).contains(QStringLiteral("повреждена"))) << StatusText(*frame).toStdString();
     EXPECT_TRUE(StatusText(*frame).contains(QDir::toNativeSeparators(CopyOf("bad"))));
+}
+
+TEST_F(Recovery, TheFolderIsTheProgramsLocalDataFolderNeverARelativeOne) {
+    const QByteArray chosen = qgetenv("TALVER_RECOVERY_FOLDER");
+    qunsetenv("TALVER_RECOVERY_FOLDER");
+    const QString folder = RecoveryCopies::DefaultFolder();
+    qputenv("TALVER_RECOVERY_FOLDER", chosen);
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/recovery");
+    EXPECT_TRUE(folder.endsWith(QStringLiteral("/ProVelmora/Тальвер - создать/recovery"))) << folder.toStdString();
+
+    for (const QString& bad : {QString(), QStringLiteral("recovery")}) {
+        RecoveryCopies copies(*frame, services, bad, {});
+        EXPECT_FALSE(copies.Start()) << bad.toStdString();
+    }
+    EXPECT_FALSE(QDir(dir.path()).exists(QStringLiteral("recovery"))) << "nothing in the current folder";
 }
 
 TEST(RecoveryQuestion, NamesTheFileAndTheTimeInRussian) {
