@@ -31,7 +31,11 @@ void RecoveryCopyWriter::Submit(Request request) {
     {
         const std::lock_guard lock(m_mutex);
         request.number = ++m_requests;
-        m_waiting = std::move(request);
+        // A write whose bytes still wait is overtaken by what comes after it;
+        // a child already writing must be waited for first, so that its copy
+        // cannot come back after a removal.
+        while (!m_waiting.empty() && m_waiting.back().kind != Request::Kind::AwaitChild) m_waiting.pop_back();
+        m_waiting.push_back(std::move(request));
     }
     m_wake.notify_one();
 }
@@ -39,7 +43,7 @@ void RecoveryCopyWriter::Submit(Request request) {
 RecoveryCopyWriter::Started RecoveryCopyWriter::Write(const Template& tmpl, RecoveryCopy fields) {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_busy || m_waiting) return Started::Busy;
+        if (m_busy || !m_waiting.empty()) return Started::Busy;
     }
     fields.templateBytes.clear();
     Request request;
@@ -65,15 +69,12 @@ RecoveryCopyWriter::Started RecoveryCopyWriter::Write(const Template& tmpl, Reco
 void RecoveryCopyWriter::Remove() {
     Request request;
     request.kind = Request::Kind::Remove;
-    // A write still waiting is overtaken: the copy goes either way. A child
-    // already writing is waited for first (Run), so that its copy cannot come
-    // back after the removal.
     Submit(std::move(request));
 }
 
 void RecoveryCopyWriter::Finish() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [&] { return !m_waiting && !m_busy; });
+    m_idle.wait(lock, [&] { return m_waiting.empty() && !m_busy; });
 }
 
 RecoveryCopyWriter::Outcome RecoveryCopyWriter::LastOutcome() const {
@@ -84,10 +85,10 @@ RecoveryCopyWriter::Outcome RecoveryCopyWriter::LastOutcome() const {
 void RecoveryCopyWriter::Run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_waiting || m_stopping; });
-        if (!m_waiting) break;  // stopping with nothing left to do
-        Request request = std::move(*m_waiting);
-        m_waiting.reset();
+        m_wake.wait(lock, [&] { return !m_waiting.empty() || m_stopping; });
+        if (m_waiting.empty()) break;  // stopping with nothing left to do
+        Request request = std::move(m_waiting.front());
+        m_waiting.pop_front();
         m_busy = true;
         lock.unlock();
 
@@ -109,7 +110,7 @@ void RecoveryCopyWriter::Run() {
         lock.lock();
         m_busy = false;
         m_outcome = std::move(outcome);
-        if (!m_waiting) m_idle.notify_all();
+        if (m_waiting.empty()) m_idle.notify_all();
     }
     m_idle.notify_all();
 }

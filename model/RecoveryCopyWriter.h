@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,7 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::optional<Request> m_waiting;
+    std::deque<Request> m_waiting;  // at most a child to wait for and one request after it
     bool m_busy = false;
     bool m_stopping = false;
     std::uint64_t m_requests = 0;

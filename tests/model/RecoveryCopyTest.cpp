@@ -124,10 +124,14 @@ TEST_P(RecoveryWriter, WritesTheTemplateAsItWasWhenAskedAndRemovesInOrder) {
     EXPECT_TRUE(writer.LastOutcome().wrote);
     EXPECT_FALSE(writer.LastOutcome().error.Failed());
 
-    ASSERT_EQ(writer.Write(t, fields), RecoveryCopyWriter::Started::Yes);
-    writer.Remove();  // after the write, whichever finishes first
-    writer.Finish();
-    EXPECT_FALSE(fs::exists(path));
+    // A removal asked for while the copy is still being written comes after it,
+    // however the two race.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(writer.Write(t, fields), RecoveryCopyWriter::Started::Yes);
+        writer.Remove();
+        writer.Finish();
+        ASSERT_FALSE(fs::exists(path)) << "round " << round;
+    }
     EXPECT_FALSE(writer.LastOutcome().wrote);
     EXPECT_FALSE(writer.LastOutcome().error.Failed());
     writer.Remove();  // nothing there: no failure
