@@ -170,6 +170,8 @@ bool CMainFrame::ShowRecoveredTemplate(Template& recovered, const QString& fileN
         m_dialogFolder->NoCurrentFile();
     else
         m_dialogFolder->FileUsed(filePath);
+    // What the file on disk was when the copy's editor read it is not known here.
+    m_knownFile.Forget();
     if (m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
     ResetHistory();
     // No state that undo reaches is the file on disk.
