@@ -5,6 +5,8 @@
 #include "frame/MainFrame.h"
 
 #include "frame/FindBar.h"
+#include "props/FieldText.h"
+#include "props/ItemTextDialog.h"
 #include "props/PropertyBar.h"
 #include "res/resource.h"
 #include "spell/SpellField.h"
@@ -100,6 +102,9 @@ private:
 void CMainFrame::InstallEditKeys() {
     if (QAction* redo = m_actions.value(ID_EDIT_REDO))
         redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The keypad's Enter opens the large editor as well.
+    if (QAction* editText = m_actions.value(ID_EDIT_ITEM_TEXT))
+        editText->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     new FieldMenus(*this);
     // Typing into another field starts a step of its own.
     connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
@@ -134,6 +139,26 @@ void CMainFrame::OnCutSection() {
 
 void CMainFrame::OnMoveItem(MoveDirection direction) {
     if (m_editHistory.MoveItem(direction)) m_bModified = 1;
+}
+
+void CMainFrame::OnEditItemText() {
+    const TreeItem selected = m_pTree ? m_pTree->GetSelectedItem() : TreeItem{};
+    const ItemAddress address = selected ? m_pTree->GetItemData(selected) : 0;
+    const TemplateItem* shown = selected ? m_template.ItemAt(address) : nullptr;
+    if (!shown) return;
+    const TemplateItem item = *shown;
+    ItemTextDialog dialog(item, ShownLine(m_pTree->GetItemText(selected)), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // A parameter has no name of its own to edit.
+    const ByteString name = item.kind == ItemKind::Section ? dialog.Name() : item.name;
+    const ByteString text = dialog.Text();
+    if (name == item.name && text == item.text) return;
+    // One step of its own, never merged with typing in the form before or after.
+    History().BreakMerge();
+    OnPropertiesEdited(name, text, item.choiceOne, item.newLine, item.tab);
+    History().BreakMerge();
+    if (const TemplateItem* edited = m_template.ItemAt(address); edited && m_wndPropertyBar)
+        m_wndPropertyBar->ShowItem(*edited);
 }
 
 void CMainFrame::OnFind() {

@@ -240,6 +240,7 @@ std::span<const CMainFrame::CommandRoute> CMainFrame::CommandTable() {
         {ID_EDIT_MOVE_UP, ID_EDIT_MOVE_UP, [](CMainFrame& f, int) { f.OnMoveItem(MoveDirection::Up); }},
         {ID_EDIT_MOVE_DOWN, ID_EDIT_MOVE_DOWN, [](CMainFrame& f, int) { f.OnMoveItem(MoveDirection::Down); }},
         {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& f, int) { f.OnFind(); }},
+        {ID_EDIT_ITEM_TEXT, ID_EDIT_ITEM_TEXT, [](CMainFrame& f, int) { f.OnEditItemText(); }},
         {ID_VIEW_EXPAND_ALL, ID_VIEW_EXPAND_ALL, [](CMainFrame& f, int) { f.OnExpandAll(true); }},
         {ID_VIEW_COLLAPSE_ALL, ID_VIEW_COLLAPSE_ALL, [](CMainFrame& f, int) { f.OnExpandAll(false); }},
         {ID_FILE_EXPORT, ID_FILE_EXPORT, [](CMainFrame& f, int) { f.OnFileExport(); }},

@@ -116,6 +116,8 @@ public:
     void OnCutSection();
     void OnMoveItem(MoveDirection direction);
     void OnFind();
+    // The selected item in the large text editor; its OK is one step.
+    void OnEditItemText();
     void OnExpandAll(bool open);
     // ---- SpellCheckCommand.cpp
     // View > Spell check: turns checking on or off and keeps the choice in the profile.
