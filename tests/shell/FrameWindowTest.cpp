@@ -485,7 +485,7 @@ TEST_F(ShellTest, PropertyPaneSpansTheWidthDirectlyAboveTheStatusBar) {
     const QRect treeRect(frame->m_wndTree->mapTo(frame, QPoint(0, 0)), frame->m_wndTree->size());
     EXPECT_EQ(paneRect.width(), frame->width());
     EXPECT_EQ(paneRect.bottom() + 1, statusRect.top());
-    EXPECT_EQ(pane->height(), 91 * QFontMetrics(FormFont()).height() / 8);
+    EXPECT_EQ(pane->height(), 91 * 13 / 8);  // the section form's units at 96 DPI
     EXPECT_EQ(treeRect.bottom() + 1, paneRect.top());
     EXPECT_GT(treeRect.top(), frame->m_wndToolBar->mapTo(frame, QPoint(0, 0)).y());
 
