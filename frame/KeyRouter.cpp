@@ -44,6 +44,8 @@ constexpr KeyRule kKeyRules[] = {
     // Правка > Редактировать текст..., from the tree and the item's fields.
     {Ctrl(Qt::Key_Return), KeyUse::TemplateFromPaneFields, 0},
     {Ctrl(Qt::Key_Enter), KeyUse::TemplateFromPaneFields, 0},
+    // Правка > Заменить..., also from a field that might take Ctrl+H for itself.
+    {Ctrl(Qt::Key_H), KeyUse::Window, 0},
     {Ctrl(Qt::Key_X), KeyUse::FieldFirst, 0},  // Правка > Вырезать's accelerator
     {Ctrl(Qt::Key_C), KeyUse::FieldFirst, ID_COPY_SECTION},
     {Ctrl(Qt::Key_V), KeyUse::FieldFirst, ID_PASTE_SECTION},
