@@ -3,6 +3,7 @@
 #include "props/FieldFilter.h"
 #include "props/FieldText.h"
 #include "res/Strings.h"
+#include "spell/SpellField.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -77,6 +78,10 @@ ItemTextDialog::ItemTextDialog(const TemplateItem& item, const QString& title, Q
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Checked as the form's fields are: wavy lines and the spelling entries in the fields' menus.
+    if (m_name) spell::SpellField::Attach(m_name);
+    spell::SpellField::Attach(m_text);
 
     m_text->setFocus(Qt::OtherFocusReason);
     PlaceOnParentsScreen();

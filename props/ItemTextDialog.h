@@ -5,8 +5,9 @@
 // loaded with for what the user did not change. OK hands the values to the
 // caller, which applies them as the form would; Отмена and Esc change nothing.
 //
-// The dialog keeps its size and place in the settings profile and opens on
-// the screen of the window that opened it.
+// Its fields are spell-checked as the form's are. The dialog keeps its size
+// and place in the settings profile and opens on the screen of the window
+// that opened it.
 #pragma once
 
 #include "model/Template.h"

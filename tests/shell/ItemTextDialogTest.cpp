@@ -7,6 +7,7 @@
 
 #include "props/FieldFilter.h"
 #include "props/ItemTextDialog.h"
+#include "spell/SpellField.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -167,6 +168,22 @@ TEST_F(ItemTextEditor, KeepsTheFieldsRules) {
     }));
     EXPECT_EQ(Section().text, ByteString(65535, 'a'));
     EXPECT_EQ(Section().name, Cp("Договор"));
+}
+
+TEST_F(ItemTextEditor, UnderlinesUnknownWordsAsTheFormDoes) {
+    QList<spell::FlaggedWord> inText, inName;
+    ASSERT_TRUE(OpenByKey([&](ItemTextDialog& d) {
+        Replace(d.TextField(), QStringLiteral("Срок поставкии"));
+        Replace(d.NameField(), QStringLiteral("Дагавор"));
+        const spell::SpellField* text = spell::SpellField::Of(d.TextField());
+        const spell::SpellField* name = spell::SpellField::Of(d.NameField());
+        ASSERT_TRUE(text && name);
+        inText = text->Flagged();
+        inName = name->Flagged();
+        d.reject();
+    }));
+    EXPECT_EQ(inText, (QList<spell::FlaggedWord>{{5, 9}}));
+    EXPECT_EQ(inName, (QList<spell::FlaggedWord>{{0, 7}}));
 }
 
 TEST_F(ItemTextEditor, KeepsItsSizeAndPlaceOnTheMainWindowsScreen) {
