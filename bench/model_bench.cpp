@@ -7,6 +7,7 @@
 #include "model/Template.h"
 #include "model/TemplateFind.h"
 #include "model/TemplateHistory.h"
+#include "model/TemplateReplace.h"
 #include "model/TemplateWalk.h"
 
 #include <benchmark/benchmark.h>
@@ -466,6 +467,52 @@ void BM_RecoveryHandOver(benchmark::State& state) {
 }
 
 // ---- end of recovery copy ----
+// ---- Replace ----
+
+// "Заменить все" over the million items, 1,000 of whose texts (every thousandth
+// in storage order) end in " qqz", which the data holds nowhere else. /0 times
+// the replacement against one find pass with no match in labels and texts (the
+// "аqq" of BM_Find) in the same iteration; /1 the undo of the replacement
+// against the replacement itself. Each iteration starts from a fresh copy.
+void BM_ReplaceAll(benchmark::State& state) {
+    const bool undo = state.range(0) != 0;
+    Template base = Million();
+    std::size_t n = 0;
+    for (ItemList& list : base.MutableLists())
+        for (TemplateItem& item : list)
+            if (n++ % 1000 == 0) item.text += " qqz";  // after a space: "аqq" stays absent
+    const ByteString needle = "qqz";
+    const ByteString replacement = "zzq";
+    const ReplaceSpec spec{needle, replacement, false, {true, true}};
+    const TextNeedle absent(ByteString("\xE0qq"));  // "аqq"
+    std::size_t replaced = 0;
+    bool undone = true;
+    {
+        Ratio ratio(state);
+        for (auto _ : state) {
+            Template t = base;
+            TemplateHistory history;
+            const double find = Seconds([&] {
+                benchmark::DoNotOptimize(FindItem(t, std::nullopt, absent, {true, true}, FindDirection::Forward));
+            });
+            ReplaceReport report;
+            const double replace = Seconds([&] { report = ReplaceEverywhere(t, history, spec); });
+            replaced = report.replaced;
+            if (!undo) {
+                ratio.Add(replace, find);
+                continue;
+            }
+            const double back = Seconds([&] { benchmark::DoNotOptimize(history.Undo(t)); });
+            undone = undone && t == base;
+            ratio.Add(back, replace);
+        }
+    }
+    if (replaced != 1000) state.SkipWithError("the replacement was meant to meet 1,000 matches");
+    if (!undone) state.SkipWithError("the undo did not give the template back");
+    state.SetLabel(undo ? "undo against the replacement" : "replace all against one find pass");
+}
+
+// ---- end of replace ----
 
 }  // namespace
 
@@ -474,6 +521,7 @@ BENCHMARK(BM_Save)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_DeleteSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ReplaceAll)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteSubtreeByPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoadRepair)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -5,6 +5,10 @@
 #include "frame/MainFrame.h"
 
 #include "frame/FindBar.h"
+#include "model/Cp1251.h"
+#include "model/TemplateReplace.h"
+#include "props/FieldText.h"
+#include "props/ItemTextDialog.h"
 #include "props/PropertyBar.h"
 #include "res/resource.h"
 #include "spell/SpellField.h"
@@ -13,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -100,6 +105,9 @@ private:
 void CMainFrame::InstallEditKeys() {
     if (QAction* redo = m_actions.value(ID_EDIT_REDO))
         redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The keypad's Enter opens the large editor as well.
+    if (QAction* editText = m_actions.value(ID_EDIT_ITEM_TEXT))
+        editText->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     new FieldMenus(*this);
     // Typing into another field starts a step of its own.
     connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
@@ -114,6 +122,9 @@ void CMainFrame::TravelHistory(bool forward) {
     const HistoryChange change = m_editHistory.Travel(forward);
     if (change.scope == HistoryChange::Scope::Nothing || change.scope == HistoryChange::Scope::Refused) return;
     if (change.scope == HistoryChange::Scope::Information && m_wndPropertyBar) m_wndPropertyBar->ShowInfo();
+    // A step may have changed the labels of many items (a replacement everywhere),
+    // which the tree reads from the items as it paints.
+    if (m_pTree) m_pTree->viewport()->update();
     m_bModified = History().IsAtSavedState() ? 0 : 1;
 }
 
@@ -136,8 +147,89 @@ void CMainFrame::OnMoveItem(MoveDirection direction) {
     if (m_editHistory.MoveItem(direction)) m_bModified = 1;
 }
 
+void CMainFrame::OnEditItemText() {
+    const TreeItem selected = m_pTree ? m_pTree->GetSelectedItem() : TreeItem{};
+    const ItemAddress address = selected ? m_pTree->GetItemData(selected) : 0;
+    const TemplateItem* shown = selected ? m_template.ItemAt(address) : nullptr;
+    if (!shown) return;
+    const TemplateItem item = *shown;
+    ItemTextDialog dialog(item, ShownLine(m_pTree->GetItemText(selected)), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // A parameter has no name of its own to edit.
+    const ByteString name = item.kind == ItemKind::Section ? dialog.Name() : item.name;
+    const ByteString text = dialog.Text();
+    if (name == item.name && text == item.text) return;
+    // One step of its own, never merged with typing in the form before or after.
+    History().BreakMerge();
+    OnPropertiesEdited(name, text, item.choiceOne, item.newLine, item.tab);
+    History().BreakMerge();
+    if (const TemplateItem* edited = m_template.ItemAt(address); edited && m_wndPropertyBar)
+        m_wndPropertyBar->ShowItem(*edited);
+}
+
 void CMainFrame::OnFind() {
     if (m_findBar) m_findBar->Open();
+}
+
+void CMainFrame::OnReplace() {
+    if (m_findBar) m_findBar->OpenReplace();
+}
+
+namespace {
+
+// "Заменено: 12", and what was skipped and why.
+QString ReplaceNote(const ReplaceReport& report, const QString& unstorable) {
+    QString note = QStringLiteral("Заменено: %1").arg(report.replaced);
+    if (report.skippedTooLong != 0)
+        note += QStringLiteral("; пропущено полей: %1, в поле помещается не более %2 байт")
+                    .arg(report.skippedTooLong)
+                    .arg(MaxStringBytes);
+    if (report.skippedUnstorable != 0)
+        note += QStringLiteral("; пропущено полей: %1, символ «%2» не входит в кодировку Windows-1251")
+                    .arg(report.skippedUnstorable)
+                    .arg(unstorable);
+    return note;
+}
+
+}  // namespace
+
+void CMainFrame::ReplaceFound(bool all) {
+    if (!m_findBar || !m_pTree) return;
+    const QString typed = m_findBar->NeedleField()->text();
+    ByteString needle;
+    // A needle that Windows-1251 cannot hold is in no item.
+    if (typed.isEmpty() || !m_findBar->Fields().Any() || !cp1251::FromUtf16(typed.toStdU16String(), needle)) {
+        if (!all) m_findBar->FindNext();
+        return;
+    }
+    const QString replacementTyped = m_findBar->ReplacementField()->text();
+    const ByteString replacement = StoredLine(replacementTyped);
+    ReplaceSpec spec{needle, replacement, m_findBar->MatchCaseBox()->isChecked(), m_findBar->Fields()};
+    const std::optional<char32_t> unstorable = FirstUnstorable(replacementTyped, false);
+    spec.replacementStorable = !unstorable;
+    const QString shownUnstorable = unstorable ? QString::fromUcs4(&*unstorable, 1) : QString();
+
+    const TreeItem selected = m_pTree->GetSelectedItem();
+    ReplaceReport report;
+    // One step of its own, never merged with typing before or after.
+    History().BreakMerge();
+    if (all)
+        report = ReplaceEverywhere(m_template, History(), spec);
+    else if (selected)
+        report = ReplaceInItem(m_template, History(), m_pTree->GetItemData(selected), spec);
+    History().BreakMerge();
+    if (report.replaced != 0) {
+        m_bModified = 1;
+        // The labels are read from the items; the form and the result line anew.
+        m_pTree->viewport()->update();
+        m_pTree->OnSelChanged();
+    }
+    const QString note = ReplaceNote(report, shownUnstorable);
+    ShowStatusNote(note);
+    if (all)
+        m_findBar->ShowNote(note);
+    else
+        m_findBar->FindNext();  // its own line says where it went
 }
 
 void CMainFrame::OnExpandAll(bool open) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -40,7 +41,11 @@ FindBar::FindBar(const Template& tmpl, CTemplateTree* tree, QWidget* parent)
     m_inLabel->setChecked(true);
     m_inText->setChecked(true);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* layout = new QHBoxLayout;
+    rows->addLayout(layout);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(caption);
     layout->addWidget(m_needle, 1);
@@ -51,6 +56,8 @@ FindBar::FindBar(const Template& tmpl, CTemplateTree* tree, QWidget* parent)
     layout->addWidget(m_status, 1);
     layout->addWidget(m_close);
 
+    BuildReplaceRow(*rows);
+
     connect(m_next, &QToolButton::clicked, this, &FindBar::FindNext);
     connect(m_previous, &QToolButton::clicked, this, &FindBar::FindPrevious);
     connect(m_close, &QToolButton::clicked, this, &FindBar::Close);
@@ -58,6 +65,41 @@ FindBar::FindBar(const Template& tmpl, CTemplateTree* tree, QWidget* parent)
     connect(m_needle, &QLineEdit::textChanged, m_status, &QLabel::clear);
     connect(m_inLabel, &QCheckBox::toggled, this, &FindBar::UpdateButtons);
     connect(m_inText, &QCheckBox::toggled, this, &FindBar::UpdateButtons);
+}
+
+void FindBar::BuildReplaceRow(QVBoxLayout& rows) {
+    m_replaceRow = new QWidget(this);
+    m_replaceRow->setObjectName(QStringLiteral("replaceRow"));
+    auto* caption = new QLabel(QStringLiteral("Заменить на:"), m_replaceRow);
+    m_replacement = new QLineEdit(m_replaceRow);
+    m_replacement->setObjectName(QStringLiteral("replacementField"));
+    caption->setBuddy(m_replacement);
+    m_replaceOne =
+        TextButton(QStringLiteral("Заменить"), QStringLiteral("Заменить найденное и найти следующее"), m_replaceRow);
+    m_replaceAll = TextButton(QStringLiteral("Заменить все"), QStringLiteral("Заменить везде в названиях и текстах"),
+                              m_replaceRow);
+    m_matchCase = new QCheckBox(QStringLiteral("С учётом регистра"), m_replaceRow);
+    auto* layout = new QHBoxLayout(m_replaceRow);
+    layout->setContentsMargins(4, 0, 4, 2);
+    layout->addWidget(caption);
+    layout->addWidget(m_replacement, 1);
+    layout->addWidget(m_replaceOne);
+    layout->addWidget(m_replaceAll);
+    layout->addWidget(m_matchCase);
+    layout->addStretch(1);
+    rows.addWidget(m_replaceRow);
+    m_replaceRow->hide();
+    connect(m_replaceOne, &QToolButton::clicked, this, [this] { emit replaceRequested(false); });
+    connect(m_replaceAll, &QToolButton::clicked, this, [this] { emit replaceRequested(true); });
+}
+
+void FindBar::OpenReplace() {
+    m_replaceRow->show();
+    Open();
+}
+
+void FindBar::ShowNote(const QString& note) {
+    m_status->setText(note);
 }
 
 void FindBar::Open() {
@@ -68,6 +110,8 @@ void FindBar::Open() {
 
 void FindBar::Close() {
     hide();
+    // Find opens the bar without it; Replace shows it again.
+    m_replaceRow->hide();
     if (m_tree != nullptr) m_tree->setFocus(Qt::OtherFocusReason);
     emit closed();
 }
@@ -86,8 +130,7 @@ FindFields FindBar::Fields() const {
 
 void FindBar::UpdateButtons() {
     const bool anywhere = Fields().Any();
-    m_next->setEnabled(anywhere);
-    m_previous->setEnabled(anywhere);
+    for (QToolButton* button : {m_next, m_previous, m_replaceOne, m_replaceAll}) button->setEnabled(anywhere);
     m_status->setText(anywhere ? QString() : QStringLiteral("Отметьте, где искать"));
 }
 

@@ -10,8 +10,13 @@
 // With neither "в названии" nor "в тексте" ticked there is nowhere to look:
 // the buttons are off and the bar says so.
 //
-// The window wires it up: creates it (hidden) above the tree, calls Open for
-// its menu entry, and may listen to closed().
+// Replace (Ctrl+H) opens it with a second row: the replacement, "Заменить"
+// (the selected item's matches, then the next match), "Заменить все" and "С
+// учётом регистра". The bar only asks for a replacement (replaceRequested);
+// the window makes it, as one step of its history, and words the result.
+//
+// The window wires it up: creates it (hidden) above the tree, calls Open and
+// OpenReplace for its menu entries, and may listen to closed().
 #pragma once
 
 #include "model/Template.h"
@@ -24,6 +29,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class QVBoxLayout;
 
 class FindBar : public QWidget {
     Q_OBJECT
@@ -36,6 +42,11 @@ public:
     // Shows the bar and puts the keyboard into the field, its text selected, so
     // that typing replaces it and Enter finds it again.
     void Open();
+    // Open, with the replace row shown.
+    void OpenReplace();
+    // A line of its own about the last search or replacement.
+    void ShowNote(const QString& note);
+    FindFields Fields() const;
     // Hides the bar and focuses the tree.
     void Close();
     // True when an item was found and selected.
@@ -50,17 +61,24 @@ public:
     QToolButton* PreviousButton() const { return m_previous; }
     QToolButton* CloseButton() const { return m_close; }
     QLabel* StatusLabel() const { return m_status; }
+    QWidget* ReplaceRow() const { return m_replaceRow; }
+    QLineEdit* ReplacementField() const { return m_replacement; }
+    QToolButton* ReplaceButton() const { return m_replaceOne; }
+    QToolButton* ReplaceAllButton() const { return m_replaceAll; }
+    QCheckBox* MatchCaseBox() const { return m_matchCase; }
 
 signals:
     // The bar was closed (Escape, its close button or Close).
     void closed();
+    // "Заменить" (all = false) or "Заменить все" was pressed.
+    void replaceRequested(bool all);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool Find(FindDirection direction);
-    FindFields Fields() const;
+    void BuildReplaceRow(QVBoxLayout& rows);
     void UpdateButtons();
 
     const Template& m_tmpl;
@@ -72,4 +90,9 @@ private:
     QCheckBox* m_inText;
     QLabel* m_status;
     QToolButton* m_close;
+    QWidget* m_replaceRow = nullptr;
+    QLineEdit* m_replacement = nullptr;
+    QToolButton* m_replaceOne = nullptr;
+    QToolButton* m_replaceAll = nullptr;
+    QCheckBox* m_matchCase = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "res/Strings.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 FrameServices::Answer DesktopFrameServices::AskYesNoCancel(QWidget* owner, const QString& text,
@@ -31,6 +34,32 @@ void DesktopFrameServices::ShowExclamation(QWidget* owner, const QString& text, 
 
 namespace {
 
+// Qt's file model words sizes and dates in the system's locale, not in the
+// program's: under LANG=C the dialog said "272 bytes" and "1/2/26 2:05 PM"
+// beside Russian texts. The views see the model through this proxy, which words
+// them in the program's locale (Russian, set at start-up).
+class FileDetailsInOurLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        // The file model's columns: name, size, type, date modified.
+        enum { kSize = 1, kDate = 3 };
+        // Kibibytes under the names Russian speakers read ("1,21 кБ"); Russian
+        // has no words for Qt's "KiB" and "MiB".
+        constexpr QLocale::DataSizeFormats kRussianUnits = QLocale::DataSizeTraditionalFormat;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        // A folder has no size; the file model shows nothing there.
+        if (index.column() == kSize)
+            return files->isDir(source) ? QIdentityProxyModel::data(index, role)
+                                        : QVariant(QLocale().formattedDataSize(files->size(source), 2, kRussianUnits));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
 // One filter entry, "tlv" appended to a name typed without an extension, the
 // proposed name filled in, in the folder the frame chose.
 QString RunTemplateDialog(QWidget* owner, const QString& folder, const QString& fileName,
@@ -45,6 +74,9 @@ QString RunTemplateDialog(QWidget* owner, const QString& folder, const QString& 
     // dialog takes any name, as ours does.
     if (mode == QFileDialog::AcceptOpen) dialog.setOption(QFileDialog::DontUseNativeDialog);
 #endif
+    // Only Qt's own dialog takes it (and owns it); the system's dialogs word
+    // their details themselves.
+    dialog.setProxyModel(new FileDetailsInOurLocale(&dialog));
     dialog.setNameFilter(res::text::kFileFilter.toString());
     dialog.setDefaultSuffix(res::text::kDefaultExtension.toString());
     dialog.setDirectory(folder);

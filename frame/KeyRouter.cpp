@@ -19,9 +19,10 @@ enum class KeyUse : std::uint8_t {
     // The field's own meaning while a text field has the keyboard; from the tree
     // or the window, its accelerator or tree command.
     FieldFirst,
-    // The template's undo and redo, also from the property pane's fields; other
-    // text fields (the find field) keep their own.
-    TemplateHistory,
+    // The template's command also from the property pane's fields, which have
+    // no meaning of their own for the key (their own undo is off); other text
+    // fields (the find field, whose Enter finds) keep their own.
+    TemplateFromPaneFields,
     // The window's command wherever the keyboard is in the window.
     Window,
 };
@@ -37,9 +38,14 @@ constexpr QKeyCombination Ctrl(Qt::Key key) {
 }
 
 constexpr KeyRule kKeyRules[] = {
-    {Ctrl(Qt::Key_Z), KeyUse::TemplateHistory, 0},
-    {Ctrl(Qt::Key_Y), KeyUse::TemplateHistory, 0},
-    {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), KeyUse::TemplateHistory, 0},
+    {Ctrl(Qt::Key_Z), KeyUse::TemplateFromPaneFields, 0},
+    {Ctrl(Qt::Key_Y), KeyUse::TemplateFromPaneFields, 0},
+    {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), KeyUse::TemplateFromPaneFields, 0},
+    // Правка > Редактировать текст..., from the tree and the item's fields.
+    {Ctrl(Qt::Key_Return), KeyUse::TemplateFromPaneFields, 0},
+    {Ctrl(Qt::Key_Enter), KeyUse::TemplateFromPaneFields, 0},
+    // Правка > Заменить..., also from a field that might take Ctrl+H for itself.
+    {Ctrl(Qt::Key_H), KeyUse::Window, 0},
     {Ctrl(Qt::Key_X), KeyUse::FieldFirst, 0},  // Правка > Вырезать's accelerator
     {Ctrl(Qt::Key_C), KeyUse::FieldFirst, ID_COPY_SECTION},
     {Ctrl(Qt::Key_V), KeyUse::FieldFirst, ID_PASTE_SECTION},
@@ -101,7 +107,7 @@ bool KeyRouter::RouteOverride(QWidget& focus, QKeyEvent& key) const {
     const bool field = IsTextField(focus);
     switch (rule->use) {
     case KeyUse::FieldFirst: return field ? GiveToWidget(key) : false;
-    case KeyUse::TemplateHistory: {
+    case KeyUse::TemplateFromPaneFields: {
         const bool ownUndo = field && !(m_propertyPane && m_propertyPane->isAncestorOf(&focus));
         return ownUndo ? GiveToWidget(key) : GiveToWindow();
     }

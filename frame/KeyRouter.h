@@ -16,7 +16,8 @@
 //       - Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z are the template's undo and redo, from
 //         the property pane's fields too: their own undo is off, and their
 //         typing is a step of the template's history. The find field keeps its
-//         own undo;
+//         own undo. Ctrl+Enter (the large text editor) likewise: from the tree
+//         and the item's fields, while Enter in the find field finds;
 //       - a window key runs the window's command wherever the keyboard is in
 //         the window, even where a field would take the key for itself.
 //     A key the table does not name goes on to Qt's shortcut matching: the
@@ -30,7 +31,7 @@
 //
 // A new key is declared in the table: "window" (its command from anywhere in
 // the window), "field first" (the field's own; from the tree or the window its
-// accelerator or tree command) or "template history".
+// accelerator or tree command) or "template from the pane's fields too".
 //
 // Other application-wide filters watch keys but never take one: the status bar
 // (its lock-key indicators) and SessionAnswer (any key withdraws the answer).

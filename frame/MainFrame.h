@@ -122,6 +122,12 @@ public:
     void OnCutSection();
     void OnMoveItem(MoveDirection direction);
     void OnFind();
+    // The selected item in the large text editor; its OK is one step.
+    void OnEditItemText();
+    // The find bar with its replace row.
+    void OnReplace();
+    // The find bar's "Заменить" (all = false) and "Заменить все", as one step.
+    void ReplaceFound(bool all);
     void OnExpandAll(bool open);
     // ---- SpellCheckCommand.cpp
     // View > Spell check: turns checking on or off and keeps the choice in the profile.

@@ -98,21 +98,21 @@ TextNeedle::TextNeedle(std::string_view needle) : m_lower(LowerCase().data()) {
         if (lower[b] == m_firstLower && b != m_firstLower) m_firstUpper = static_cast<unsigned char>(b);
 }
 
-bool TextNeedle::FoundIn(std::string_view haystack) const {
+std::size_t TextNeedle::Position(std::string_view haystack, std::size_t from) const {
     const std::size_t m = m_folded.size();
-    if (m == 0 || haystack.size() < m) return false;
+    if (m == 0 || from > haystack.size() || haystack.size() - from < m) return std::string_view::npos;
     const unsigned char* const lower = m_lower;
     const auto* bytes = reinterpret_cast<const unsigned char*>(haystack.data());
     // Only positions where the whole needle still fits can start a match.
     const unsigned char* const lastStart = bytes + (haystack.size() - m);
-    for (const unsigned char* p = bytes; p <= lastStart; ++p) {
+    for (const unsigned char* p = bytes + from; p <= lastStart; ++p) {
         p = FindEitherByte(p, lastStart + 1, m_firstLower, m_firstUpper);
-        if (p == nullptr) return false;
+        if (p == nullptr) return std::string_view::npos;
         std::size_t k = 1;
         while (k < m && lower[p[k]] == m_folded[k]) ++k;
-        if (k == m) return true;
+        if (k == m) return static_cast<std::size_t>(p - bytes);
     }
-    return false;
+    return std::string_view::npos;
 }
 
 bool TextNeedle::FoundIn(const TemplateItem& item, FindFields fields) const {

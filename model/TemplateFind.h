@@ -40,7 +40,11 @@ public:
     // An empty needle is found nowhere.
     bool Empty() const { return m_folded.empty(); }
     // True when `haystack` contains the needle, letters compared without case.
-    bool FoundIn(std::string_view haystack) const;
+    bool FoundIn(std::string_view haystack) const { return Position(haystack, 0) != std::string_view::npos; }
+    // Where the needle first stands in `haystack` at or after `from`; npos when
+    // nowhere.
+    std::size_t Position(std::string_view haystack, std::size_t from) const;
+    std::size_t Size() const { return m_folded.size(); }
     bool FoundIn(const TemplateItem& item, FindFields fields) const;
 
 private:

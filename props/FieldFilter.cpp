@@ -48,7 +48,7 @@ QString WithShownLineBreaks(QString inserted) {
 
 QString RefusalNote(QStringView inserted, std::size_t resultSize, bool multiLine) {
     if (const auto ch = FirstUnstorable(inserted, multiLine)) {
-        return QStringLiteral("Символ «%1» нельзя сохранить в шаблоне").arg(CharacterForNote(*ch));
+        return QStringLiteral("Символ «%1» не входит в кодировку Windows-1251").arg(CharacterForNote(*ch));
     }
     if (resultSize > MaxStringBytes) {
         return QStringLiteral("В поле помещается не более %1 байт").arg(MaxStringBytes);

@@ -102,7 +102,9 @@ QFont FormFont() {
 CFormWindow::CFormWindow(const FormLayout& form, const NoteSink& notes, QWidget* parent)
     : QWidget(parent), m_id(form.id) {
     setFont(FormFont());
-    const DialogUnits units(font());
+    // The form font's own base units, not the stand-in's (whose line is a pixel
+    // lower), scaled with the logical DPI that the fonts follow as well.
+    const DialogUnits units = DialogUnits::FormBaseUnits(logicalDpiY() / 96.0);
     m_layoutSize = units.Size(form.width, form.height);
 
     for (const ControlRow& row : form.controls) {

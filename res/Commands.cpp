@@ -33,6 +33,9 @@ constexpr Command kCommands[] = {
     {ID_EDIT_MOVE_DOWN, u"Переместить вниз\tCtrl+Down", u"Ctrl+Down", 0, 0, u"Поменять раздел местами со следующим",
      u""},
     {ID_EDIT_FIND, u"Найти...\tCtrl+F", u"Ctrl+F", 0, 0, u"Найти раздел или параметр", u""},
+    {ID_EDIT_REPLACE, u"Заменить...\tCtrl+H", u"Ctrl+H", 0, 0, u"Заменить текст в названиях и текстах", u""},
+    {ID_EDIT_ITEM_TEXT, u"Редактировать текст...\tCtrl+Enter", u"Ctrl+Return", 0, 0,
+     u"Открыть текст выбранного элемента в большом редакторе", u""},
     {ID_VIEW_EXPAND_ALL, u"Развернуть всё", u"", 0, 0, u"Раскрыть все разделы дерева", u""},
     {ID_VIEW_COLLAPSE_ALL, u"Свернуть всё", u"", 0, 0, u"Закрыть все разделы дерева", u""},
     {ID_FILE_EXPORT, u"&Экспорт...", u"", 0, 0, u"Сохранить читаемую копию шаблона: ODT, HTML, PDF или текст", u""},
@@ -50,8 +53,9 @@ constexpr int kFileMenu[] = {ID_FILE_NEW,   ID_FILE_OPEN,          ID_FILE_SAVE,
 constexpr int kCreateMenu[] = {ID_NEW_SECTION,         ID_NEW_PARAMETER, ID_SEPARATOR,    ID_NEW_CHILD_SECTION,
                                ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,     ID_COPY_SECTION, ID_PASTE_SECTION,
                                ID_SEPARATOR,           ID_DELETE_ITEM};
-constexpr int kEditMenu[] = {ID_EDIT_UNDO,    ID_EDIT_REDO,      ID_SEPARATOR, ID_EDIT_CUT_SECTION, ID_SEPARATOR,
-                             ID_EDIT_MOVE_UP, ID_EDIT_MOVE_DOWN, ID_SEPARATOR, ID_EDIT_FIND};
+constexpr int kEditMenu[] = {ID_EDIT_UNDO,      ID_EDIT_REDO,    ID_SEPARATOR,      ID_EDIT_CUT_SECTION,
+                             ID_SEPARATOR,      ID_EDIT_MOVE_UP, ID_EDIT_MOVE_DOWN, ID_SEPARATOR,
+                             ID_EDIT_ITEM_TEXT, ID_EDIT_FIND,    ID_EDIT_REPLACE};
 constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR,      ID_VIEW_STATUS_BAR, ID_SEPARATOR,       ID_VIEW_EXPAND_ALL,
                              ID_VIEW_COLLAPSE_ALL, ID_SEPARATOR,       ID_VIEW_SPELL_CHECK};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT};

@@ -41,6 +41,10 @@ inline constexpr int ID_VIEW_COLLAPSE_ALL = 32807;
 inline constexpr int ID_FILE_EXPORT = 32808;
 // The View menu's spell check switch.
 inline constexpr int ID_VIEW_SPELL_CHECK = 32820;
+// The large editor for the selected item.
+inline constexpr int ID_EDIT_ITEM_TEXT = 32809;
+// Find and replace.
+inline constexpr int ID_EDIT_REPLACE = 32810;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;

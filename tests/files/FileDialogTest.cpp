@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace filetest {
 namespace {
@@ -246,6 +247,47 @@ TEST_F(RealDialogs, FileDialogsAndTheirQuestionSpeakRussian) {
     EXPECT_EQ(seen.texts.value(QStringLiteral("button %1").arg(QDialogButtonBox::AcceptRole)),
               QStringLiteral("Открыть"));
     EXPECT_EQ(seen.texts.value(QStringLiteral("fileNameLabel")), QStringLiteral("Имя файла:"));
+}
+
+// Sizes and dates in the open dialog's detail view are Russian whatever the
+// system's locale; ctest runs this case once more under LANG=C.
+TEST_F(RealDialogs, TheOpenDialogShowsSizesAndDatesInRussian) {
+    QFile file(Path("details.tlv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(1234, 'x')), 1234);
+    // Written out first, so that closing the file changes its time no more.
+    ASSERT_TRUE(file.flush());
+    const QDateTime changed(QDate(2026, 1, 2), QTime(14, 5));
+    ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    file.close();
+
+    QString size, date;
+    WhenShown dialog(WhenShown::Kind::Modal, [&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(dir.path());
+        d->setViewMode(QFileDialog::Detail);
+        auto* view = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        // The file model reads the folder in a thread of its own.
+        QModelIndex row;
+        const auto found = [&] {
+            const QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+                const QModelIndex name = model->index(r, 0, view->rootIndex());
+                if (name.data().toString() == QStringLiteral("details.tlv")) row = name;
+            }
+            return row.isValid();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(found));
+        size = row.siblingAtColumn(1).data().toString();
+        date = row.siblingAtColumn(3).data().toString();
+        d->reject();
+    });
+    Press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(dialog.Seen());
+    EXPECT_EQ(size, QStringLiteral("1,21 кБ"));
+    EXPECT_EQ(date, QStringLiteral("02.01.2026 14:05"));
 }
 
 TEST_F(RealDialogs, TheToolbarCustomizationClosesWithARussianButton) {

@@ -18,7 +18,7 @@ namespace {
 const QString kTooLong = "В поле помещается не более 65535 байт";
 
 QString Refused(const QString& ch) {
-    return "Символ «" + ch + "» нельзя сохранить в шаблоне";
+    return "Символ «" + ch + "» не входит в кодировку Windows-1251";
 }
 
 struct Field {

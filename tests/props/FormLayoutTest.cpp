@@ -109,8 +109,10 @@ void PrintTo(const FormCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The base units of the forms' own font at 96 DPI, which the offscreen platform
+// reports: 6 x 13 pixels per 4 x 8 dialog units.
 DialogUnits FormUnits() {
-    return DialogUnits(FormFont());
+    return DialogUnits(6, 13);
 }
 
 QWidget* FormWindowOf(const TestFrame& frame) {
@@ -290,6 +292,37 @@ TEST(FormLayouts, PlacesTheControlsAsTheLayoutsSay) {
                   units.Rect(s.units.x(), s.units.y(), s.units.width(), s.units.height()))
             << s.id;
     }
+}
+
+// The pixel rectangles worked out by hand from the layouts' dialog units at
+// 6 x 13 pixels per 4 x 8 units, fractions cut off: x * 6 / 4, y * 13 / 8.
+TEST(FormLayouts, PlacesTheControlsAtTheirPixelsAtNinetySixDpi) {
+    struct Spot {
+        ItemAddress item;
+        int id;
+        QRect pixels;
+    };
+    const Spot spots[] = {
+        // Section form: the name at 150, 13, 180 x 14 units; the text at 150, 27, 180 x 23;
+        // the result line at 45, 75, 290 x 14.
+        {0, IDC_ITEM_NAME, {225, 21, 270, 22}},
+        {0, IDC_ITEM_TEXT, {225, 43, 270, 37}},
+        {0, IDC_RESULT, {67, 121, 435, 22}},
+        // Parameter form: the date at 40, 42, 55 x 14; the result line at 45, 70, 290 x 14.
+        {1, IDC_DATE, {60, 68, 82, 22}},
+        {1, IDC_RESULT, {67, 113, 435, 22}},
+    };
+    TestFrame frame;
+    for (const Spot& s : spots) {
+        frame.Select(s.item);
+        ASSERT_EQ(frame.Control(s.id)->logicalDpiY(), 96);
+        EXPECT_EQ(frame.Control(s.id)->geometry(), s.pixels) << s.id;
+    }
+    // The section form 91 units high, the parameter form 86.
+    frame.Select(0);
+    EXPECT_EQ(frame.m_wndPropertyBar.height(), 147);
+    frame.Select(1);
+    EXPECT_EQ(frame.m_wndPropertyBar.height(), 139);
 }
 
 TEST(FormLayouts, GroupBoxesLeaveTheClicksToTheControlsTheyFrame) {

@@ -36,6 +36,8 @@ TEST(CommandTable, RoutesEveryCommandExactlyOnce) {
     // Export, print and the print preview.
     expected.insert({32808, 57607, 57609});
     expected.insert(32820);  // View > Spell check
+    // The large editor for the selected item, find and replace.
+    expected.insert({32809, 32810});
     for (int id = 57616; id <= 57631; ++id) expected.insert(id);
 
     std::multiset<int> routed;

@@ -80,7 +80,8 @@ TEST_F(ShellTest, MenuBarHoldsTheFourPopupsWithTheirEntries) {
         {"&Новый\tCtrl+N", "&Открыть\tCtrl+O", "&Сохранить\tCtrl+S", "-", "&Экспорт...", "&Печать...\tCtrl+P",
          "Пр&едварительный просмотр", "-", "Недавние файлы (greyed)", "-", "&Выход"},
         {"&Отменить\tCtrl+Z", "&Повторить\tCtrl+Y", "-", "Вырезать\tCtrl+X", "-", "Переместить вверх\tCtrl+Up",
-         "Переместить вниз\tCtrl+Down", "-", "Найти...\tCtrl+F"},
+         "Переместить вниз\tCtrl+Down", "-", "Редактировать текст...\tCtrl+Enter", "Найти...\tCtrl+F",
+         "Заменить...\tCtrl+H"},
         {"&Раздел\tF2", "&Параметр", "-", "Ра&здел-потомок\tF3", "Пара&метр-потомок\tF4", "-", "&Копировать",
          "&Вставить", "-", "&Удалить"},
         {"Панель &инструментов", "Панель &состояния", "-", "Развернуть всё", "Свернуть всё", "-",
@@ -485,7 +486,7 @@ TEST_F(ShellTest, PropertyPaneSpansTheWidthDirectlyAboveTheStatusBar) {
     const QRect treeRect(frame->m_wndTree->mapTo(frame, QPoint(0, 0)), frame->m_wndTree->size());
     EXPECT_EQ(paneRect.width(), frame->width());
     EXPECT_EQ(paneRect.bottom() + 1, statusRect.top());
-    EXPECT_EQ(pane->height(), 91 * QFontMetrics(FormFont()).height() / 8);
+    EXPECT_EQ(pane->height(), 91 * 13 / 8);  // the section form's units at 96 DPI
     EXPECT_EQ(treeRect.bottom() + 1, paneRect.top());
     EXPECT_GT(treeRect.top(), frame->m_wndToolBar->mapTo(frame, QPoint(0, 0)).y());
 

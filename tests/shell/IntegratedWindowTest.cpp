@@ -18,7 +18,8 @@ const QString kSection = QStringLiteral("Новый раздел");
 const QString kParameter = QStringLiteral("Новый параметр");
 
 int FormUnitsHigh(const CPropertyBar& bar) {
-    const DialogUnits units(FormFont());
+    // The forms' base units at 96 DPI.
+    const DialogUnits units(6, 13);
     for (int height : {91, 86})
         if (bar.height() == units.Y(height)) return height;
     return bar.height();
