@@ -1,11 +1,13 @@
 #include "app/CreatorApp.h"
 #include "app/ProgramArguments.h"
+#include "app/StartupProbe.h"
 #include "frame/FrameServices.h"
 #include "res/Strings.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     const QStringList arguments = ProgramArguments(argc, argv);
@@ -26,5 +28,12 @@ int main(int argc, char** argv) {
     QApplication app(qtArgv.Count(), qtArgv.Values());
     DesktopFrameServices services;
     CCreatorApp theApp(services);
+    // For bench/startup.py: one line when the tree has been painted first.
+    std::unique_ptr<StartupProbe> probe;
+    if (!qEnvironmentVariableIsEmpty(StartupProbe::kEnvironment))
+        probe = std::make_unique<StartupProbe>([](CTemplateTree&) {
+            std::fprintf(stderr, "%s\n", StartupProbe::kLine);
+            std::fflush(stderr);
+        });
     return theApp.Run(arguments);
 }

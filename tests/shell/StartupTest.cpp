@@ -7,14 +7,19 @@
 #include "app/CommandLine.h"
 #include "app/HyperLink.h"
 #include "app/ProgramArguments.h"
+#include "app/StartupProbe.h"
 #include "res/DialogUnits.h"
 #include "res/resource.h"
 
+#include <QAbstractItemModel>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,43 @@ TEST_F(ShellTest, SettingsLiveInTheProfileOfProVelmora) {
 #endif
     EXPECT_EQ(app->PreviewPages(), 0);
     EXPECT_FALSE(profile->contains(QStringLiteral("Settings/PreviewPages"))) << "read, never written";
+}
+
+// The line that bench/startup.py waits for: once, after the tree was painted
+// with the file of the command line already in it.
+TEST_F(ShellTest, StartupProbeAnswersOnceAfterTheFirstPaintOfTheOpenedTree) {
+    Stop();
+    Template t;
+    t.MutableLists().resize(1);
+    for (const char* name : {"Первый", "Второй", "Третий"}) {
+        TemplateItem item;
+        item.kind = 1;
+        item.name = Cp(name);
+        t.MutableLists()[0].push_back(item);
+    }
+    ASSERT_TRUE(t.Save(ModelPath(Path("probe.tlv"))));
+
+    QEventLoop shown;
+    std::vector<int> rowsWhenShown;
+    CTemplateTree* reported = nullptr;
+    StartupProbe probe([&](CTemplateTree& tree) {
+        rowsWhenShown.push_back(tree.model()->rowCount());
+        reported = &tree;
+        shown.quit();
+    });
+    Start({Path("probe.tlv")});
+    if (rowsWhenShown.empty()) {
+        QTimer::singleShot(30000, &shown, &QEventLoop::quit);  // a bound for a probe that never answers
+        shown.exec();
+    }
+    ASSERT_EQ(rowsWhenShown.size(), 1u);
+    EXPECT_EQ(rowsWhenShown[0], 3);
+    EXPECT_EQ(reported, frame->m_pTree);
+
+    frame->m_pTree->viewport()->repaint();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsWhenShown.size(), 1u) << "only the first paint answers";
 }
 
 TEST_F(ShellTest, PreviewPagesIsReadFromTheProfile) {
