@@ -42,6 +42,10 @@ bool CMainFrame::CopyToClipboard(int kibibytes) {
 }
 
 void CMainFrame::OnPasteSection() {
+    PasteFromClipboard(PastePlace::Beside);
+}
+
+void CMainFrame::PasteFromClipboard(PastePlace place) {
     if (!m_pTree) return;
     const TreeItem selected = m_pTree->GetSelectedItem();
     if (!selected) return;
@@ -54,11 +58,18 @@ void CMainFrame::OnPasteSection() {
         const std::optional<ClipSubtree> subtree = ParseClipBlock(std::span<const std::uint8_t>(
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         if (!subtree) return;
-        // The pasted top item stands right after the selection; the whole paste
-        // is one step of the history.
-        const TreeItem top = m_pTree->PasteSubtree(*subtree, selected, PastePlace::Beside);
-        if (!top) return;
+        // The pasted top item stands right after the selection, or last under
+        // it; the whole paste is one step of the history.
+        const TreeItem top = m_pTree->PasteSubtree(*subtree, selected, place);
+        if (!top) {
+            const TemplateItem* target = m_template.ItemAt(m_pTree->GetItemData(selected));
+            if (place == PastePlace::AsChild && target &&
+                !SubtreeFits(m_template, m_pTree->GetItemData(selected), place, *subtree))
+                AfterEdit(EditHistory::Outcome::AtLimit);
+            return;
+        }
         m_bModified = 1;
+        // Selecting the top item opens the target it went under.
         m_pTree->SelectItem(top);
     } catch (...) {
         // Out of memory half-way: what went in stays, and it is a change that

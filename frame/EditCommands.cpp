@@ -10,6 +10,7 @@
 #include "props/FieldText.h"
 #include "props/ItemTextDialog.h"
 #include "props/PropertyBar.h"
+#include "res/Strings.h"
 #include "res/resource.h"
 #include "spell/SpellField.h"
 #include "tree/ItemRules.h"
@@ -109,6 +110,9 @@ void CMainFrame::InstallEditKeys() {
     if (QAction* editText = m_actions.value(ID_EDIT_ITEM_TEXT))
         editText->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     new FieldMenus(*this);
+    if (QAction* indent = m_actions.value(ID_EDIT_INDENT))
+        indent->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Right), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right)});
     // Typing into another field starts a step of its own.
     connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
     ResetHistory();
@@ -165,6 +169,28 @@ void CMainFrame::OnEditItemText() {
     History().BreakMerge();
     if (const TemplateItem* edited = m_template.ItemAt(address); edited && m_wndPropertyBar)
         m_wndPropertyBar->ShowItem(*edited);
+}
+
+void CMainFrame::AfterEdit(EditHistory::Outcome outcome) {
+    if (outcome == EditHistory::Outcome::Done) m_bModified = 1;
+    if (outcome == EditHistory::Outcome::AtLimit) ShowStatusNote(res::text::kLimitNote.toString());
+}
+
+// Their keys are a text field's while it has the keyboard (KeyRouter).
+void CMainFrame::OnIndent() {
+    AfterEdit(m_editHistory.Indent());
+}
+
+void CMainFrame::OnOutdent() {
+    AfterEdit(m_editHistory.Outdent());
+}
+
+void CMainFrame::OnDuplicate() {
+    AfterEdit(m_editHistory.DuplicateSelected());
+}
+
+void CMainFrame::OnPasteAsChild() {
+    PasteFromClipboard(PastePlace::AsChild);
 }
 
 void CMainFrame::OnFind() {

@@ -1,5 +1,6 @@
 #include "frame/EditHistory.h"
 
+#include "model/SubtreePaste.h"
 #include "tree/ItemRules.h"
 #include "tree/TemplateTree.h"
 
@@ -72,6 +73,56 @@ bool EditHistory::MoveItem(MoveDirection direction) {
     return true;
 }
 
+EditHistory::Outcome EditHistory::Indent() {
+    const TreeItem selected = m_tree ? m_tree->GetSelectedItem() : TreeItem{};
+    const TreeItem previous = selected ? m_tree->GetPrevSiblingItem(selected) : TreeItem{};
+    if (!previous) return Outcome::Refused;
+    return MoveSelectedTo(m_tree->GetItemData(previous), PastePlace::AsChild);
+}
+
+EditHistory::Outcome EditHistory::Outdent() {
+    const TreeItem selected = m_tree ? m_tree->GetSelectedItem() : TreeItem{};
+    const TreeItem parent = selected ? m_tree->GetParentItem(selected) : TreeItem{};
+    if (!parent) return Outcome::Refused;
+    return MoveSelectedTo(m_tree->GetItemData(parent), PastePlace::Beside);
+}
+
+EditHistory::Outcome EditHistory::MoveSelectedTo(ItemAddress target, PastePlace place) {
+    const TreeItem selected = m_tree ? m_tree->GetSelectedItem() : TreeItem{};
+    if (!selected) return Outcome::Refused;
+    const TreeRowState rows = m_tree->SaveRowState();
+    const TreeRowState::RowPath from = m_tree->RowsOf(selected);
+    ItemAddress moved = 0;
+    if (!m_history.MoveSubtree(m_template, m_tree->GetItemData(selected), target, place, moved))
+        return Refusal(target, place);
+    ShowStructureChange(rows, {StructureEffect::Kind::Moves, 0, moved}, moved, from);
+    return Outcome::Done;
+}
+
+EditHistory::Outcome EditHistory::DuplicateSelected() {
+    const TreeItem selected = m_tree ? m_tree->GetSelectedItem() : TreeItem{};
+    if (!selected) return Outcome::Refused;
+    const ItemAddress address = m_tree->GetItemData(selected);
+    const TreeRowState rows = m_tree->SaveRowState();
+    ItemAddress copy = 0;
+    if (!m_history.DuplicateItem(m_template, address, copy)) {
+        const std::optional<ClipSubtree> subtree = CopySubtree(m_template, address);
+        return subtree && !SubtreeFits(m_template, address, PastePlace::Beside, *subtree) ? Outcome::AtLimit
+                                                                                          : Outcome::Refused;
+    }
+    ShowStructureChange(rows, {StructureEffect::Kind::Inserts, copy}, copy);
+    return Outcome::Done;
+}
+
+EditHistory::Outcome EditHistory::Refusal(ItemAddress target, PastePlace place) const {
+    const TemplateItem* to = m_template.ItemAt(target);
+    if (to == nullptr) return Outcome::Refused;
+    const std::uint16_t list = place == PastePlace::Beside ? AddressList(target) : to->ChildListIndex();
+    const bool full = list == 0 && place == PastePlace::AsChild ? m_template.ListCount() >= MaxListCount
+                                                                : m_template.ItemCount(list) >= MaxItemsPerList;
+    return full ? Outcome::AtLimit : Outcome::Refused;
+}
+
 void EditHistory::Reset() {
     m_history.Clear();
     m_history.MarkSaved();
@@ -80,16 +131,19 @@ void EditHistory::Reset() {
 HistoryChange EditHistory::Travel(bool forward) {
     const StructureEffect effect = forward ? m_history.NextRedoEffect() : m_history.NextUndoEffect();
     std::optional<TreeRowState> rows;
+    TreeRowState::RowPath movedFrom;
     if (m_tree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
+    if (m_tree && effect.kind == StructureEffect::Kind::Moves)
+        movedFrom = m_tree->RowsOf(m_tree->FindItemByAddress(effect.address));
     const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
-    if (m_tree) ShowChange(change, forward, effect, rows);
+    if (m_tree) ShowChange(change, forward, effect, rows, movedFrom);
     return change;
 }
 
 // ---- Bringing the tree in step
 
 void EditHistory::ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect,
-                             const std::optional<TreeRowState>& rows) {
+                             const std::optional<TreeRowState>& rows, const TreeRowState::RowPath& movedFrom) {
     switch (change.scope) {
     case HistoryChange::Scope::Nothing:
     case HistoryChange::Scope::Refused:
@@ -101,7 +155,7 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
             m_tree->RebuildTree();
             m_tree->SelectItem(m_tree->GetRootItem());
         } else {
-            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select);
+            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select, movedFrom);
         }
         return;
     case HistoryChange::Scope::Properties: {
@@ -129,14 +183,17 @@ TreeRowState EditHistory::RowsAcross(const StructureEffect& effect) const {
 }
 
 void EditHistory::ShowStructureChange(TreeRowState rows, const StructureEffect& effect,
-                                      std::optional<ItemAddress> select) {
+                                      std::optional<ItemAddress> select, const TreeRowState::RowPath& movedFrom) {
     if (!m_tree) return;
     m_tree->DeleteAllItems();
     m_tree->RebuildTree();
     if (effect.kind == StructureEffect::Kind::Inserts)
         rows.SubtreeInserted(m_tree->RowsOf(m_tree->FindItemByAddress(effect.address)));
+    if (effect.kind == StructureEffect::Kind::Moves)
+        rows.SubtreeMoved(movedFrom, m_tree->RowsOf(m_tree->FindItemByAddress(effect.to)));
     TreeItem item = select ? m_tree->FindItemByAddress(*select) : TreeItem{};
     if (!item) item = m_tree->GetRootItem();
     rows.selectedRows = m_tree->RowsOf(item);
+    // Selecting scrolls the item into view, wherever it went.
     m_tree->RestoreRowState(rows);
 }

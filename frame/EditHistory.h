@@ -43,6 +43,20 @@ public:
     // Swaps the selected item with its previous or next sibling and shows it
     // selected, the open rows kept. False when there is no such sibling.
     bool MoveItem(MoveDirection direction);
+
+    // How a command that may meet the template's limits ended: done, refused
+    // because it cannot be done here, or refused at MaxListCount or
+    // MaxItemsPerList. A refused command changes nothing.
+    enum class Outcome : std::uint8_t { Done, Refused, AtLimit };
+    // The moves of the selected item with its subtree: indent (the last child
+    // of its previous sibling), outdent (the next sibling of its parent), and a
+    // drop at `place` of the item at `target`. Each shows the item selected and
+    // scrolled into view, with what was open kept open, inside it too.
+    Outcome Indent();
+    Outcome Outdent();
+    Outcome MoveSelectedTo(ItemAddress target, PastePlace place);
+    // A copy of the selected item with its subtree right after it, selected.
+    Outcome DuplicateSelected();
     // Undo (forward = false) or Redo, with the tree brought in step: the open
     // rows carried across the change, the changed item selected. The caller
     // brings the panes in step with what the change says.
@@ -73,10 +87,14 @@ private:
     // The tree shows the template anew after a structural change, with the open
     // rows of `rows` (moved for an item that `effect` puts in) and `select`
     // selected, its ancestors opened (the first item when it names none).
-    void ShowStructureChange(TreeRowState rows, const StructureEffect& effect, std::optional<ItemAddress> select);
+    // For a move, `movedFrom` is the moved item's row path before the change.
+    void ShowStructureChange(TreeRowState rows, const StructureEffect& effect, std::optional<ItemAddress> select,
+                             const TreeRowState::RowPath& movedFrom = {});
+    // Why a move or copy to `place` of `target` was refused.
+    Outcome Refusal(ItemAddress target, PastePlace place) const;
     // Brings the tree in step after an undone or redone step.
     void ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect,
-                    const std::optional<TreeRowState>& rows);
+                    const std::optional<TreeRowState>& rows, const TreeRowState::RowPath& movedFrom);
 
     Template& m_template;
     TemplateHistory m_history;

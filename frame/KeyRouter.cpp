@@ -57,6 +57,10 @@ constexpr KeyRule kKeyRules[] = {
     {Ctrl(Qt::Key_Right), KeyUse::FieldFirst, 0},
     {QKeyCombination(Qt::Key_Home), KeyUse::FieldFirst, 0},
     {QKeyCombination(Qt::Key_End), KeyUse::FieldFirst, 0},
+    // Правка's reorganising commands: a field keeps them, and they move no item from there.
+    {QKeyCombination(Qt::AltModifier | Qt::ShiftModifier, Qt::Key_Right), KeyUse::FieldFirst, 0},
+    {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V), KeyUse::FieldFirst, 0},
+    {Ctrl(Qt::Key_D), KeyUse::FieldFirst, 0},
 };
 
 const KeyRule* RuleOf(const QKeyEvent& event) {

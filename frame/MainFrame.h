@@ -121,6 +121,14 @@ public:
     void OnEditRedo();
     void OnCutSection();
     void OnMoveItem(MoveDirection direction);
+    // The selected item with its subtree one level in (the last child of its
+    // previous sibling) or out (the next sibling of its parent).
+    void OnIndent();
+    void OnOutdent();
+    // The clipboard's subtree as the last child of the selection.
+    void OnPasteAsChild();
+    // A copy of the selected item with its subtree right after it.
+    void OnDuplicate();
     void OnFind();
     // The selected item in the large text editor; its OK is one step.
     void OnEditItemText();
@@ -186,6 +194,11 @@ private:
     void OnViewBar(int id);
     void FillRecentFileEntries(QMenu* menu);
     bool SaveToFile(const QString& path);
+    // The paste and the paste as a child: the clipboard's subtree at `place` of the selection.
+    void PasteFromClipboard(PastePlace place);
+    // Marks the template changed after a command that did it, or says why a
+    // command at the template's limits did nothing.
+    void AfterEdit(EditHistory::Outcome outcome);
     // Puts a template that was read in place of the current one and shows it;
     // false (the old template shown again) when memory ran out on the way.
     bool ShowLoadedTemplate(Template& loaded);

@@ -1,5 +1,7 @@
 #include "model/SubtreePaste.h"
 
+#include "model/TemplateWalk.h"
+
 #include <algorithm>
 
 bool SubtreeFits(const Template& tmpl, ItemAddress target, PastePlace place, const ClipSubtree& subtree) {
@@ -16,6 +18,26 @@ bool SubtreeFits(const Template& tmpl, ItemAddress target, PastePlace place, con
         ++newLists;
     }
     return newLists <= MaxListCount - std::min(tmpl.ListCount(), MaxListCount);
+}
+
+std::optional<ClipSubtree> CopySubtree(const Template& tmpl, ItemAddress address) {
+    if (tmpl.ItemAt(address) == nullptr) return std::nullopt;
+    ClipSubtree copy;
+    // The node last copied at each depth: the walk is pre-order, so the parent
+    // of a node at depth d is the one last copied at depth d - 1.
+    std::vector<std::size_t> lastAtDepth;
+    TemplateWalk(tmpl).Subtree(address, [&](const WalkStep& step) {
+        const std::size_t parent = step.depth == 0 ? ClipNode::npos : lastAtDepth[step.depth - 1];
+        ClipNode node{step.item, parent};
+        const bool hasChildren = step.children != nullptr && !step.children->empty();
+        node.item.childList = hasChildren ? 1 : 0;
+        copy.newListCount += hasChildren ? 1 : 0;
+        if (lastAtDepth.size() <= step.depth) lastAtDepth.resize(step.depth + 1);
+        lastAtDepth[step.depth] = copy.nodes.size();
+        copy.nodes.push_back(std::move(node));
+        return true;
+    });
+    return copy;
 }
 
 void InsertClipSubtree(const ClipSubtree& subtree, ItemAddress target, PastePlace place, const InsertClipNode& insert,
@@ -37,22 +59,23 @@ void InsertClipSubtree(const ClipSubtree& subtree, ItemAddress target, PastePlac
 }
 
 std::optional<ItemAddress> InsertCopiedItem(Template& tmpl, const TemplateItem& item, ItemAddress where,
-                                            PastePlace place, bool& siblingsShifted) {
+                                            PastePlace place, bool& siblingsShifted, CopyKind kinds) {
     const std::uint8_t kind = item.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
     ItemAddress address = 0;
     if (!tmpl.InsertItem(where, place == PastePlace::AsChild, kind, address, siblingsShifted)) return std::nullopt;
     tmpl.SetItemProperties(address, item.name, item.text, item.choiceOne, item.newLine, item.tab);
+    if (kinds == CopyKind::Exact && item.kind != kind) tmpl.SetItemKind(address, item.kind);
     return address;
 }
 
 bool PasteClipSubtree(Template& tmpl, const ClipSubtree& subtree, ItemAddress target, PastePlace place,
-                      PastedItems& pasted) {
+                      PastedItems& pasted, CopyKind kinds) {
     pasted = PastedItems{};
     if (!SubtreeFits(tmpl, target, place, subtree)) return false;
     InsertClipSubtree(
         subtree, target, place,
-        [&tmpl](const TemplateItem& item, ItemAddress where, PastePlace at, bool& shifted) {
-            return InsertCopiedItem(tmpl, item, where, at, shifted);
+        [&tmpl, kinds](const TemplateItem& item, ItemAddress where, PastePlace at, bool& shifted) {
+            return InsertCopiedItem(tmpl, item, where, at, shifted, kinds);
         },
         pasted);
     return pasted.count != 0;

@@ -24,6 +24,17 @@ enum class PastePlace : std::uint8_t { Beside, AsChild };
 // list block counts at most 65535 of them.
 bool SubtreeFits(const Template& tmpl, ItemAddress target, PastePlace place, const ClipSubtree& subtree);
 
+// Which kind byte a pasted item gets: a section (kind 1) or a parameter for
+// every other byte, as the paste of a clipboard block makes them; or the
+// copied item's own byte, as a move or a duplicate keeps every byte.
+enum class CopyKind : std::uint8_t { EditorKinds, Exact };
+
+// The item at `address` with its subtree as a paste takes it: every item with
+// its kind byte and five fields, parents before children, siblings in order.
+// Each list is entered once, as the walks do, so a damaged link copies no loop.
+// Nothing for an invalid address.
+std::optional<ClipSubtree> CopySubtree(const Template& tmpl, ItemAddress address);
+
 // Puts one item in: the top one at `place` of `where`, every other one as the
 // last child of `where`. Returns its address, or nothing when it was refused.
 using InsertClipNode = std::function<std::optional<ItemAddress>(const TemplateItem& item, ItemAddress where,
@@ -49,11 +60,12 @@ void InsertClipSubtree(const ClipSubtree& subtree, ItemAddress target, PastePlac
 
 // The insertion of one copied item into `tmpl`: Template::InsertItem of its
 // kind (a section, or a parameter for every other kind byte), then its five
-// editable fields.
+// editable fields; with CopyKind::Exact then its own kind byte.
 std::optional<ItemAddress> InsertCopiedItem(Template& tmpl, const TemplateItem& item, ItemAddress where,
-                                            PastePlace place, bool& siblingsShifted);
+                                            PastePlace place, bool& siblingsShifted,
+                                            CopyKind kinds = CopyKind::EditorKinds);
 
 // Both together: the checked paste into `tmpl`. False (nothing changed) when
 // the subtree does not fit.
 bool PasteClipSubtree(Template& tmpl, const ClipSubtree& subtree, ItemAddress target, PastePlace place,
-                      PastedItems& pasted);
+                      PastedItems& pasted, CopyKind kinds = CopyKind::EditorKinds);

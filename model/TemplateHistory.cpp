@@ -40,14 +40,39 @@ bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const Byte
                                   flag(ItemField::Tab, item->tab));
 }
 
+// The index that list `list` has after `removed` left the template.
+std::uint32_t ListAfterRemoval(const Template::RemovedSubtree& removed, std::uint32_t list) {
+    std::uint32_t below = 0;
+    for (const std::uint32_t r : removed.listIndices) below += r < list ? 1 : 0;
+    return list - below;
+}
+
+// Where an item that stayed stands after `removed` left the template.
+ItemAddress AddressAfterRemoval(const Template::RemovedSubtree& removed, ItemAddress address) {
+    std::uint32_t position = AddressPosition(address);
+    if (AddressList(address) == AddressList(removed.address) && position > AddressPosition(removed.address)) --position;
+    return MakeAddress(ListAfterRemoval(removed, AddressList(address)), position);
+}
+
+// True when `address` is `top` or lies below it: the ancestors of `address`
+// are walked up, as many steps as there are lists at most.
+bool IsInSubtree(Template& tmpl, ItemAddress top, ItemAddress address) {
+    for (std::size_t steps = 0; steps <= tmpl.ListCount(); ++steps) {
+        if (address == top) return true;
+        const std::uint16_t list = AddressList(address);
+        if (list == 0) return false;
+        const std::optional<ItemAddress> parent = tmpl.ListParent(list);
+        if (!parent) return false;
+        address = *parent;
+    }
+    // A loop of links: treat it as inside, so that nothing moves.
+    return true;
+}
+
 // Where the selection goes when an item was taken out: its next sibling, which
 // now stands where it stood, else the previous one, else its parent.
 ItemAddress NeighbourAfterRemoval(const Template& tmpl, const Template::RemovedSubtree& removed) {
-    const auto listNow = [&](std::uint32_t list) {
-        std::uint32_t below = 0;
-        for (const std::uint32_t r : removed.listIndices) below += r < list ? 1 : 0;
-        return list - below;
-    };
+    const auto listNow = [&](std::uint32_t list) { return ListAfterRemoval(removed, list); };
     const std::uint32_t position = AddressPosition(removed.address);
     if (!removed.parentLinkCleared) {
         const std::uint32_t list = listNow(AddressList(removed.address));
@@ -103,19 +128,74 @@ bool TemplateHistory::DeleteItem(Template& tmpl, ItemAddress address, EditKind a
 }
 
 bool TemplateHistory::PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, PastedItems& pasted,
-                                   PastePlace place) {
+                                   PastePlace place, CopyKind kinds) {
     pasted = PastedItems{};
     const TemplateItem* item = tmpl.ItemAt(target);
     // Taking a paste as a child out again must also take the list that came with it.
     const bool listCreated = place == PastePlace::AsChild && item != nullptr && item->ChildListIndex() == 0;
     try {
-        if (!PasteClipSubtree(tmpl, subtree, target, place, pasted)) return false;
+        if (!PasteClipSubtree(tmpl, subtree, target, place, pasted, kinds)) return false;
     } catch (...) {
         // What went in stays, as in a paste that ran out of memory, and can be undone.
         if (pasted.count != 0) RecordPaste(target, place, listCreated, pasted);
         throw;
     }
     RecordPaste(target, place, listCreated, pasted);
+    return true;
+}
+
+bool TemplateHistory::MayMove(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place) {
+    const TemplateItem* item = tmpl.ItemAt(address);
+    const TemplateItem* to = tmpl.ItemAt(target);
+    if (item == nullptr || to == nullptr || IsInSubtree(tmpl, address, target)) return false;
+    const std::uint16_t list = AddressList(address);
+    const std::uint16_t position = AddressPosition(address);
+    if (list == 0 && tmpl.ItemCount(0) == 1) return false;
+    // Where it stands already: right after the target, or last under it.
+    const std::uint16_t children = to->ChildListIndex();
+    if (place == PastePlace::Beside && AddressList(target) == list && AddressPosition(target) + 1u == position)
+        return false;
+    if (place == PastePlace::AsChild && children == list && position + 1u == tmpl.ItemCount(list)) return false;
+    // The lists of the subtree go out and come in again; the item's emptied
+    // list goes, the target's first child brings one.
+    const bool emptiesList = list != 0 && tmpl.ItemCount(list) == 1;
+    const bool bringsList = place == PastePlace::AsChild && children == 0;
+    if (bringsList && !emptiesList && tmpl.ListCount() >= MaxListCount) return false;
+    const std::size_t into = place == PastePlace::Beside ? AddressList(target) : children;
+    if (place == PastePlace::AsChild && children != 0 && children >= tmpl.ListCount()) return false;
+    return into == list || bringsList || tmpl.ItemCount(into) < MaxItemsPerList;
+}
+
+bool TemplateHistory::MoveSubtree(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place,
+                                  ItemAddress& newAddress) {
+    if (!MayMove(tmpl, address, target, place)) return false;
+    const std::optional<ClipSubtree> copy = CopySubtree(tmpl, address);
+    if (!copy) return false;
+    bool moved = false;
+    {
+        StepGroup group(*this, EditKind::Relocate);
+        if (!DeleteItem(tmpl, address)) return false;
+        const auto& removed = std::get<SubtreeStep>(m_steps.back().parts.back()).removed;
+        PastedItems pasted;
+        moved = PasteSubtree(tmpl, AddressAfterRemoval(removed, target), *copy, pasted, place, CopyKind::Exact);
+        if (moved) newAddress = pasted.created.front();
+    }
+    if (!moved) {
+        // The checks above keep this from happening; should it all the same,
+        // the item comes back and the step goes.
+        Undo(tmpl);
+        DropRedo();
+    }
+    return moved;
+}
+
+bool TemplateHistory::DuplicateItem(Template& tmpl, ItemAddress address, ItemAddress& newAddress) {
+    const std::optional<ClipSubtree> copy = CopySubtree(tmpl, address);
+    if (!copy) return false;
+    StepGroup group(*this, EditKind::Duplicate);
+    PastedItems pasted;
+    if (!PasteSubtree(tmpl, address, *copy, pasted, PastePlace::Beside, CopyKind::Exact)) return false;
+    newAddress = pasted.created.front();
     return true;
 }
 
@@ -243,11 +323,7 @@ void TemplateHistory::Record(EditKind edit, Part part) {
         return;
     }
     // The steps that could have been redone describe a future that is gone.
-    while (m_steps.size() > m_done) {
-        if (m_steps.back().id == m_savedId) m_savedReachable = false;
-        m_totalBytes -= m_steps.back().bytes;
-        m_steps.pop_back();
-    }
+    DropRedo();
     const PropertyStep* property = std::get_if<PropertyStep>(&part);
     const InfoStep* info = std::get_if<InfoStep>(&part);
     const bool mergeable =
@@ -269,6 +345,14 @@ void TemplateHistory::Record(EditKind edit, Part part) {
     m_mergeOpen = mergeable;
     EnforceLimit(m_steps.back().id);
     ++m_changes;
+}
+
+void TemplateHistory::DropRedo() {
+    while (m_steps.size() > m_done) {
+        if (m_steps.back().id == m_savedId) m_savedReachable = false;
+        m_totalBytes -= m_steps.back().bytes;
+        m_steps.pop_back();
+    }
 }
 
 void TemplateHistory::DropLastStep() {
@@ -298,7 +382,16 @@ StructureEffect TemplateHistory::NextRedoEffect() const {
 }
 
 StructureEffect TemplateHistory::EffectOf(const Step& step, bool forward) const {
-    // A step of several changes has no one effect that a view could follow.
+    // A move is its delete and its paste: the item goes from one place to the other.
+    if (step.edit == EditKind::Relocate && step.parts.size() == 2) {
+        const SubtreeStep* out = std::get_if<SubtreeStep>(&step.parts.front());
+        const SubtreeStep* in = std::get_if<SubtreeStep>(&step.parts.back());
+        if (out && in) {
+            if (forward) return {StructureEffect::Kind::Moves, out->address, in->address};
+            return {StructureEffect::Kind::Moves, in->address, out->address};
+        }
+    }
+    // Any other step of several changes has no one effect that a view could follow.
     if (step.parts.size() != 1) return {};
     const Part& part = step.parts.front();
     if (const SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {

@@ -55,6 +55,8 @@ enum class EditKind : std::uint8_t {
     Cut,  // the delete that follows a copy; the copy changes nothing
     Paste,
     Move,         // an item swapped with its previous or next sibling
+    Relocate,     // an item with its subtree moved to another place: indent, outdent, a drop
+    Duplicate,    // a copy of an item with its subtree right after it
     Properties,   // name, text, choiceOne, newLine, tab of one item
     Information,  // author, organization or date
 };
@@ -101,11 +103,13 @@ struct HistoryChange {
 // How the step that Undo or Redo would apply changes the shape of the tree of
 // items, so that a view can carry what it shows across the change: the item at
 // `address` goes out with its subtree (its address before the change), comes in
-// (its address after the change), or swaps places with its next sibling.
+// (its address after the change), swaps places with its next sibling, or moves
+// with its subtree from `address` (before) to `to` (after the change).
 struct StructureEffect {
-    enum class Kind : std::uint8_t { None, Removes, Inserts, SwapsWithNext };
+    enum class Kind : std::uint8_t { None, Removes, Inserts, SwapsWithNext, Moves };
     Kind kind = Kind::None;
     ItemAddress address = 0;
+    ItemAddress to = 0;
 };
 
 class TemplateHistory {
@@ -131,7 +135,21 @@ public:
     // top item's; an exception half-way records what went in as the step and
     // passes on, with `pasted` saying what that was.
     bool PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, PastedItems& pasted,
-                      PastePlace place = PastePlace::Beside);
+                      PastePlace place = PastePlace::Beside, CopyKind kinds = CopyKind::EditorKinds);
+    // The item at `address` with its subtree goes to `place` of `target`: one
+    // step (EditKind::Relocate) that takes it out and puts an exact copy in,
+    // every kind byte and field kept. Refused (false, nothing changed) when the
+    // target is the item or lies in its subtree, when the item would land where
+    // it stands, when it is the only top-level item, when the target's list is
+    // full, or when the move would need one list more than MaxListCount allows.
+    // `newAddress` receives the item's address afterwards. The other items keep
+    // their bytes, only the child-list links that the removal of the item's
+    // lists renumbers change, as in a delete.
+    bool MoveSubtree(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place,
+                     ItemAddress& newAddress);
+    // A copy of the item at `address` with its subtree as its next sibling, every
+    // kind byte kept: one step (EditKind::Duplicate). Refused like a paste beside it.
+    bool DuplicateItem(Template& tmpl, ItemAddress address, ItemAddress& newAddress);
     // Swaps the item at `address`, with its subtree, with its previous (Up) or
     // next (Down) sibling. False when there is no such sibling. `newAddress`
     // receives the item's address afterwards.
@@ -249,6 +267,10 @@ private:
     bool MergeProperty(ItemAddress address, const FieldEdit& edit, const ByteString& current, MergeKey key);
     bool MergeInfo(InfoField field, const TextChange& change, const ByteString& current, MergeKey key);
     void DropLastStep();
+    // Drops the steps that could be redone.
+    void DropRedo();
+    // MoveSubtree's checks before anything changes.
+    static bool MayMove(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place);
     // Undo (forward = false) or Redo.
     HistoryChange Travel(Template& tmpl, bool forward);
     // Undoes (done = false) or redoes a step; false when the template does not fit it.

@@ -44,6 +44,14 @@ constexpr Command kCommands[] = {
      u""},
     {ID_VIEW_SPELL_CHECK, u"Проверка &орфографии", u"", 0, 0,
      u"Подчёркивать незнакомые слова в имени и тексте и предлагать исправления", u""},
+    {ID_EDIT_PASTE_CHILD, u"Вставить как потомок\tCtrl+Shift+V", u"Ctrl+Shift+V", 0, 0,
+     u"Вставить раздел из буфера последним потомком выбранного элемента", u""},
+    {ID_EDIT_DUPLICATE, u"Дублировать\tCtrl+D", u"Ctrl+D", 0, 0,
+     u"Вставить копию элемента с его потомками следом за ним", u""},
+    {ID_EDIT_INDENT, u"Сдвинуть вправо\tCtrl+Right", u"Ctrl+Right", 0, 0,
+     u"Сделать элемент последним потомком предыдущего соседа", u""},
+    {ID_EDIT_OUTDENT, u"Сдвинуть влево\tCtrl+Left", u"Ctrl+Left", 0, 0,
+     u"Сделать элемент следующим соседом его родителя", u""},
 };
 
 // Export, print and preview are additions, in a group of their own after Save.
@@ -53,9 +61,10 @@ constexpr int kFileMenu[] = {ID_FILE_NEW,   ID_FILE_OPEN,          ID_FILE_SAVE,
 constexpr int kCreateMenu[] = {ID_NEW_SECTION,         ID_NEW_PARAMETER, ID_SEPARATOR,    ID_NEW_CHILD_SECTION,
                                ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,     ID_COPY_SECTION, ID_PASTE_SECTION,
                                ID_SEPARATOR,           ID_DELETE_ITEM};
-constexpr int kEditMenu[] = {ID_EDIT_UNDO,      ID_EDIT_REDO,    ID_SEPARATOR,      ID_EDIT_CUT_SECTION,
-                             ID_SEPARATOR,      ID_EDIT_MOVE_UP, ID_EDIT_MOVE_DOWN, ID_SEPARATOR,
-                             ID_EDIT_ITEM_TEXT, ID_EDIT_FIND,    ID_EDIT_REPLACE};
+constexpr int kEditMenu[] = {ID_EDIT_UNDO,        ID_EDIT_REDO,      ID_SEPARATOR,    ID_EDIT_CUT_SECTION,
+                             ID_EDIT_PASTE_CHILD, ID_EDIT_DUPLICATE, ID_SEPARATOR,    ID_EDIT_MOVE_UP,
+                             ID_EDIT_MOVE_DOWN,   ID_EDIT_INDENT,    ID_EDIT_OUTDENT, ID_SEPARATOR,
+                             ID_EDIT_ITEM_TEXT,   ID_EDIT_FIND,      ID_EDIT_REPLACE};
 constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR,      ID_VIEW_STATUS_BAR, ID_SEPARATOR,       ID_VIEW_EXPAND_ALL,
                              ID_VIEW_COLLAPSE_ALL, ID_SEPARATOR,       ID_VIEW_SPELL_CHECK};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT};

@@ -33,6 +33,9 @@ inline constexpr QStringView kInitialFileName = u"Talver1.tlv";
 inline constexpr QStringView kClipboardFormat = u"VelmoraTree";
 // The caption of the floating toolbar: the View menu's name for it.
 inline constexpr QStringView kToolbarCaption = u"Панель инструментов";
+// A command that would pass the template's limits changes nothing and says so.
+inline constexpr QStringView kLimitNote =
+    u"Не выполнено: в шаблоне не больше 65535 списков, в списке не больше 65535 элементов";
 }  // namespace text
 
 // Where the settings profile lives.

@@ -45,6 +45,10 @@ inline constexpr int ID_VIEW_SPELL_CHECK = 32820;
 inline constexpr int ID_EDIT_ITEM_TEXT = 32809;
 // Find and replace.
 inline constexpr int ID_EDIT_REPLACE = 32810;
+inline constexpr int ID_EDIT_INDENT = 32840;
+inline constexpr int ID_EDIT_OUTDENT = 32841;
+inline constexpr int ID_EDIT_PASTE_CHILD = 32842;
+inline constexpr int ID_EDIT_DUPLICATE = 32843;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_SEPARATOR = 0;

@@ -55,3 +55,28 @@ void TreeRowState::SiblingsSwapped(const RowPath& upper) {
         return true;
     });
 }
+
+void TreeRowState::SubtreeMoved(const RowPath& from, const RowPath& to) {
+    if (from.empty() || to.empty()) return;
+    const auto inMoved = [&](const RowPath& path) {
+        return path.size() >= from.size() && std::equal(from.begin(), from.end(), path.begin());
+    };
+    // The paths inside the moved subtree, below its top.
+    std::vector<RowPath> movedOpen;
+    for (const RowPath& path : openRows)
+        if (inMoved(path)) movedOpen.emplace_back(path.begin() + static_cast<std::ptrdiff_t>(from.size()), path.end());
+    const bool selectionMoves = inMoved(selectedRows);
+    RowPath selectedTail;
+    if (selectionMoves)
+        selectedTail.assign(selectedRows.begin() + static_cast<std::ptrdiff_t>(from.size()), selectedRows.end());
+
+    SubtreeRemoved(from);
+    SubtreeInserted(to);
+    const auto under = [&](const RowPath& tail) {
+        RowPath path = to;
+        path.insert(path.end(), tail.begin(), tail.end());
+        return path;
+    };
+    for (const RowPath& tail : movedOpen) openRows.push_back(under(tail));
+    if (selectionMoves) selectedRows = under(selectedTail);
+}

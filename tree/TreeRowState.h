@@ -22,4 +22,8 @@ struct TreeRowState {
     void SubtreeInserted(const RowPath& at);
     // The item at `upper` and its next sibling traded places, subtrees and all.
     void SiblingsSwapped(const RowPath& upper);
+    // The item at `from` went with its subtree to `to` (its path afterwards):
+    // what was open in it stays open there, a selection in it moves with it,
+    // and the siblings at both places move up or down one row.
+    void SubtreeMoved(const RowPath& from, const RowPath& to);
 };

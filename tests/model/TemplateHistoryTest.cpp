@@ -45,28 +45,78 @@ bool PlainDelete(Template& t, ItemAddress address) {
 }
 
 // The editor's paste: its fit check, then one InsertItem and SetItemProperties
-// per node in block order.
-bool PlainPaste(Template& t, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top) {
+// per node in block order; `exact` also keeps each kind byte, as a move does.
+bool PlainPaste(Template& t, ItemAddress target, const ClipSubtree& subtree, ItemAddress& top, bool asChild = false,
+                bool exact = false) {
     if (subtree.nodes.empty() || t.ItemAt(target) == nullptr) return false;
-    if (t.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
-    if (subtree.newListCount > MaxListCount - std::min(t.ListCount(), MaxListCount)) return false;
+    std::size_t lists = subtree.newListCount;
+    if (!asChild) {
+        if (t.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
+    } else if (const std::uint16_t c = t.ItemAt(target)->ChildListIndex(); c != 0) {
+        if (c >= t.ListCount() || t.ItemCount(c) >= MaxItemsPerList) return false;
+    } else {
+        ++lists;
+    }
+    if (lists > MaxListCount - std::min(t.ListCount(), MaxListCount)) return false;
     std::vector<ItemAddress> created(subtree.nodes.size());
     for (std::size_t i = 0; i < subtree.nodes.size(); ++i) {
         const ClipNode& node = subtree.nodes[i];
         const bool isTop = node.parent == ClipNode::npos;
         bool shifted = false;
-        if (!t.InsertItem(isTop ? target : created[node.parent], !isTop, node.item.kind == 1 ? 1 : 0, created[i],
-                          shifted)) {
+        if (!t.InsertItem(isTop ? target : created[node.parent], !isTop || asChild, node.item.kind == 1 ? 1 : 0,
+                          created[i], shifted)) {
             if (isTop) return false;
             break;
         }
         t.SetItemProperties(created[i], node.item.name, node.item.text, node.item.choiceOne, node.item.newLine,
                             node.item.tab);
+        if (exact) t.SetItemKind(created[i], node.item.kind);
     }
     top = created.front();
     return true;
 }
 
+// The rows from the top level down to the item, found by scanning for parents.
+std::vector<std::uint32_t> RowsOf(const Template& t, ItemAddress address) {
+    std::vector<std::uint32_t> rows;
+    for (;;) {
+        rows.insert(rows.begin(), AddressPosition(address));
+        if (AddressList(address) == 0) return rows;
+        address = *SlowParentOf(t, AddressList(address));
+    }
+}
+
+ItemAddress AtRows(const Template& t, const std::vector<std::uint32_t>& rows) {
+    ItemAddress address = MakeAddress(0, rows.front());
+    for (std::size_t i = 1; i < rows.size(); ++i) address = MakeAddress(t.ItemAt(address)->ChildListIndex(), rows[i]);
+    return address;
+}
+
+ClipSubtree BlockCopy(const Template& t, ItemAddress address) {
+    std::vector<std::uint8_t> block;
+    EXPECT_TRUE(WriteClipBlock(t, address, block));
+    return *ParseClipBlock(block);
+}
+
+// A move by rows: the subtree's block copied, the item deleted, the copy
+// pasted where the target's rows then lead, every kind byte kept.
+bool PlainRelocate(Template& t, ItemAddress address, ItemAddress target, bool asChild, ItemAddress& moved) {
+    if (t.ItemAt(address) == nullptr || t.ItemAt(target) == nullptr) return false;
+    if (AddressList(address) == 0 && t.ItemCount(0) == 1) return false;
+    const std::vector<std::uint32_t> from = RowsOf(t, address);
+    std::vector<std::uint32_t> to = RowsOf(t, target);
+    const std::size_t level = from.size() - 1;
+    const bool sameParentRows = to.size() >= from.size() && std::equal(from.begin(), from.end() - 1, to.begin());
+    if (sameParentRows && to.size() >= from.size() && to[level] == from[level]) return false;  // in its own subtree
+    if (!asChild && sameParentRows && to.size() == from.size() && to[level] + 1 == from[level]) return false;
+    if (asChild && to.size() + 1 == from.size() && std::equal(to.begin(), to.end(), from.begin()) &&
+        from[level] + 1 == t.ItemCount(AddressList(address)))
+        return false;
+    const ClipSubtree copy = BlockCopy(t, address);
+    EXPECT_TRUE(PlainDelete(t, address));
+    if (sameParentRows && to[level] > from[level]) --to[level];
+    return PlainPaste(t, AtRows(t, to), copy, moved, asChild, true);
+}
 // A swap written straight into the lists, by other code than the model's.
 bool PlainMove(Template& t, ItemAddress address, bool up, ItemAddress& moved) {
     const std::uint16_t list = AddressList(address);
@@ -88,8 +138,9 @@ auto& Info(T& t, InfoField field) {
 // ---- One edit of the random run, replayable on the shadow template ----
 
 struct Edit {
-    enum Type { Insert, Delete, Cut, Paste, Move, Properties, Information } type = Insert;
+    enum Type { Insert, Delete, Cut, Paste, Move, Properties, Information, Relocate, Duplicate } type = Insert;
     ItemAddress address = 0;
+    ItemAddress target = 0;  // Relocate
     bool asChild = false;
     std::uint8_t kind = 1;
     ClipSubtree clip;
@@ -116,7 +167,12 @@ EditResult ApplyPlain(Template& t, const Edit& e) {
     case Edit::Insert: r.ok = t.InsertItem(e.address, e.asChild, e.kind, r.address, r.shifted); break;
     case Edit::Delete:
     case Edit::Cut: r.ok = PlainDelete(t, e.address); break;
-    case Edit::Paste: r.ok = PlainPaste(t, e.address, e.clip, r.address); break;
+    case Edit::Paste: r.ok = PlainPaste(t, e.address, e.clip, r.address, e.asChild); break;
+    case Edit::Relocate: r.ok = PlainRelocate(t, e.address, e.target, e.asChild, r.address); break;
+    case Edit::Duplicate:
+        r.ok =
+            t.ItemAt(e.address) != nullptr && PlainPaste(t, e.address, BlockCopy(t, e.address), r.address, false, true);
+        break;
     case Edit::Move: r.ok = PlainMove(t, e.address, e.up, r.address); break;
     case Edit::Properties: r.ok = t.SetItemProperties(e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab); break;
     case Edit::Information:
@@ -133,7 +189,16 @@ EditResult ApplyThroughHistory(TemplateHistory& h, Template& t, const Edit& e) {
     case Edit::Insert: r.ok = h.InsertItem(t, e.address, e.asChild, e.kind, r.address, r.shifted); break;
     case Edit::Delete: r.ok = h.DeleteItem(t, e.address); break;
     case Edit::Cut: r.ok = h.DeleteItem(t, e.address, EditKind::Cut); break;
-    case Edit::Paste: r.ok = historytest::PasteSubtree(h, t, e.address, e.clip, r.address); break;
+    case Edit::Paste: {
+        PastedItems pasted;
+        r.ok = h.PasteSubtree(t, e.address, e.clip, pasted, e.asChild ? PastePlace::AsChild : PastePlace::Beside);
+        if (r.ok) r.address = pasted.created.front();
+        break;
+    }
+    case Edit::Relocate:
+        r.ok = h.MoveSubtree(t, e.address, e.target, e.asChild ? PastePlace::AsChild : PastePlace::Beside, r.address);
+        break;
+    case Edit::Duplicate: r.ok = h.DuplicateItem(t, e.address, r.address); break;
     case Edit::Move: r.ok = h.MoveItem(t, e.address, e.up ? MoveDirection::Up : MoveDirection::Down, r.address); break;
     case Edit::Properties:
         r.ok = h.SetItemProperties(t, e.address, e.name, e.text, e.choiceOne, e.newLine, e.tab, e.key);
@@ -228,7 +293,17 @@ public:
             e.clip = *ParseClipBlock(block);
             if (e.clip.nodes.size() > 60) e.clip.nodes.resize(1);  // keep the template small
             e.address = at;
-        } else if (pick < 90) {
+            e.asChild = m_rng() % 3 == 0;
+        } else if (pick < 84) {
+            // Indent, outdent and drops: anywhere, its own subtree included.
+            e.type = Edit::Relocate;
+            e.address = at;
+            e.target = RandomAddress(m_t, m_rng);
+            e.asChild = m_rng() % 2 == 0;
+        } else if (pick < 86 && ClipDataSize(m_t, at) < 600) {  // keep the template small
+            e.type = Edit::Duplicate;
+            e.address = at;
+        } else if (pick < 92) {
             e.type = Edit::Move;
             e.address = at;
             e.up = m_rng() % 2 == 0;
@@ -1072,4 +1147,135 @@ TEST(TemplateHistory, AFieldChangedBehindTheHistorysBackRefusesItsStep) {
         EXPECT_TRUE(t == behind);
         EXPECT_FALSE(history.CanUndo());
     }
+}
+
+// Indent, outdent and drops are one step that moves the subtree with every
+// byte of its items; what would land where it stands, in its own subtree or
+// past a limit is refused and changes nothing.
+TEST(TemplateHistory, AMovedSubtreeKeepsItsBytesAndComesBackWhole) {
+    // L0: A (children L1), B, C (children L2); L1: A1, A2; L2: C1.
+    Template start = Reloaded(modeltest::FromLinks({{1, 0, 2}, {0, 0}, {0}}));
+    start.SetItemKind(MakeAddress(1, 1), 7);
+    start.SetItemProperties(MakeAddress(1, 1), "L1I1", "text of A2", 0, 1, 2);
+    using Names = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* what;
+        ItemAddress item;
+        ItemAddress target;
+        PastePlace place;
+        ItemAddress moved;
+        Names after;
+    } moves[] = {
+        {"indent: last child of the previous sibling",
+         MakeAddress(0, 1),
+         MakeAddress(0, 0),
+         PastePlace::AsChild,
+         MakeAddress(1, 2),
+         {{"L0I0", "L0I2"}, {"L1I0", "L1I1", "L0I1"}, {"L2I0"}}},
+        {"outdent: next sibling of the parent",
+         MakeAddress(1, 1),
+         MakeAddress(0, 0),
+         PastePlace::Beside,
+         MakeAddress(0, 1),
+         {{"L0I0", "L1I1", "L0I1", "L0I2"}, {"L1I0"}, {"L2I0"}}},
+        {"an only child onto a leaf: its list goes, the leaf's comes",
+         MakeAddress(2, 0),
+         MakeAddress(0, 1),
+         PastePlace::AsChild,
+         MakeAddress(2, 0),
+         {{"L0I0", "L0I1", "L0I2"}, {"L1I0", "L1I1"}, {"L2I0"}}},
+        {"a subtree before an earlier sibling's place",
+         MakeAddress(0, 0),
+         MakeAddress(0, 2),
+         PastePlace::Beside,
+         MakeAddress(0, 2),
+         {{"L0I1", "L0I2", "L0I0"}, {"L2I0"}, {"L1I0", "L1I1"}}},
+        {"onto a parameter as parent, as the model allows",
+         MakeAddress(1, 0),
+         MakeAddress(1, 1),
+         PastePlace::AsChild,
+         MakeAddress(3, 0),
+         {{"L0I0", "L0I1", "L0I2"}, {"L1I1"}, {"L2I0"}, {"L1I0"}}},
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.what);
+        Template t = start;
+        TemplateHistory history;
+        ItemAddress moved = 0;
+        const TemplateItem item = *t.ItemAt(c.item);
+        ASSERT_TRUE(history.MoveSubtree(t, c.item, c.target, c.place, moved));
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(modeltest::Names(t), c.after);
+        EXPECT_TRUE(modeltest::IsWellFormed(t));
+        TemplateItem landed = *t.ItemAt(moved);
+        landed.childList = item.childList;
+        EXPECT_EQ(landed, item) << "every field and the kind byte";
+        EXPECT_EQ(history.UndoCount(), 1u);
+        EXPECT_EQ(history.NextUndo(), EditKind::Relocate);
+        const std::vector<std::uint8_t> done = SaveBytes(t);
+        const HistoryChange undone = history.Undo(t);
+        EXPECT_EQ(undone.select, c.item);
+        EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+        EXPECT_EQ(history.Redo(t).select, c.moved);
+        EXPECT_EQ(SaveBytes(t), done);
+    }
+
+    Template lone = Reloaded(modeltest::FromLinks({{1}, {0}}));
+    Template full = start;
+    full.MutableLists().resize(MaxListCount);
+    Template fullList = start;
+    fullList.MutableLists()[1].resize(MaxItemsPerList);
+    const struct {
+        const char* what;
+        const Template& tmpl;
+        ItemAddress item;
+        ItemAddress target;
+        PastePlace place;
+    } refused[] = {
+        {"into its own subtree", start, MakeAddress(0, 0), MakeAddress(1, 0), PastePlace::AsChild},
+        {"onto itself", start, MakeAddress(0, 0), MakeAddress(0, 0), PastePlace::AsChild},
+        {"beside itself", start, MakeAddress(0, 1), MakeAddress(0, 1), PastePlace::Beside},
+        {"after the sibling it follows", start, MakeAddress(0, 1), MakeAddress(0, 0), PastePlace::Beside},
+        {"last under the parent it is last under", start, MakeAddress(1, 1), MakeAddress(0, 0), PastePlace::AsChild},
+        {"the only top-level item", lone, MakeAddress(0, 0), MakeAddress(1, 0), PastePlace::Beside},
+        {"a new list past MaxListCount", full, MakeAddress(1, 0), MakeAddress(0, 1), PastePlace::AsChild},
+        {"into a full list", fullList, MakeAddress(0, 1), MakeAddress(0, 0), PastePlace::AsChild},
+        {"no such item", start, MakeAddress(5, 0), MakeAddress(0, 0), PastePlace::Beside},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Template t = c.tmpl;
+        TemplateHistory history;
+        ItemAddress moved = 99;
+        EXPECT_FALSE(history.MoveSubtree(t, c.item, c.target, c.place, moved));
+        EXPECT_EQ(moved, 99u);
+        EXPECT_TRUE(t == c.tmpl);
+        EXPECT_FALSE(history.CanUndo());
+    }
+    // At MaxListCount an only child may still go under a leaf: its emptied list makes room.
+    Template t = full;
+    ItemAddress moved = 0;
+    TemplateHistory history;
+    EXPECT_TRUE(history.MoveSubtree(t, MakeAddress(2, 0), MakeAddress(0, 1), PastePlace::AsChild, moved));
+    EXPECT_EQ(t.ListCount(), MaxListCount);
+}
+
+TEST(TemplateHistory, ADuplicateIsAnExactCopyRightAfterTheItemInOneStep) {
+    Template start = Reloaded(modeltest::FromLinks({{1, 0}, {2, 0}, {0}}));
+    start.SetItemKind(MakeAddress(1, 0), 9);
+    Template t = start;
+    TemplateHistory history;
+    ItemAddress copy = 0;
+    ASSERT_TRUE(history.DuplicateItem(t, MakeAddress(1, 0), copy));
+    EXPECT_EQ(copy, MakeAddress(1, 1));
+    EXPECT_EQ(modeltest::Names(t),
+              (std::vector<std::vector<std::string>>{{"L0I0", "L0I1"}, {"L1I0", "L1I0", "L1I1"}, {"L2I0"}, {"L2I0"}}));
+    EXPECT_EQ(t.ItemAt(copy)->kind, 9);
+    EXPECT_EQ(history.UndoCount(), 1u);
+    EXPECT_EQ(history.NextUndo(), EditKind::Duplicate);
+    EXPECT_EQ(history.Undo(t).select, MakeAddress(1, 0));
+    EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+    Template fullList = start;
+    fullList.MutableLists()[0].resize(MaxItemsPerList);
+    EXPECT_FALSE(history.DuplicateItem(fullList, MakeAddress(0, 1), copy));
 }

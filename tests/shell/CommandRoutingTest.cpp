@@ -38,6 +38,8 @@ TEST(CommandTable, RoutesEveryCommandExactlyOnce) {
     expected.insert(32820);  // View > Spell check
     // The large editor for the selected item, find and replace.
     expected.insert({32809, 32810});
+    // Paste as child, duplicate, indent, outdent.
+    for (int id = 32840; id <= 32843; ++id) expected.insert(id);
     for (int id = 57616; id <= 57631; ++id) expected.insert(id);
 
     std::multiset<int> routed;

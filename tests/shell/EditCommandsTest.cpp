@@ -127,6 +127,21 @@ TEST_F(EditCommands, UndoAndRedoOfEveryCommandKindRestoreRowsSelectionAndBytes) 
         {"move down from the menu", "B1", [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_MOVE_DOWN); }},
         {"a check box", "C",
          [](EditCommands& t) { QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_TAB), Qt::LeftButton); }},
+        {"Ctrl+Right: a leaf under its previous sibling", "C",
+         [](EditCommands& t) { t.Key(Qt::Key_Right, Qt::ControlModifier); }},
+        {"Alt+Shift+Right: a subtree under a leaf", "B",
+         [](EditCommands& t) { t.Key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier); }},
+        {"Ctrl+Left: a subtree out of its parent", "B1",
+         [](EditCommands& t) { t.Key(Qt::Key_Left, Qt::ControlModifier); }},
+        {"outdent of an only child, which removes its list", "B1a",
+         [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_OUTDENT); }},
+        {"indent from the menu", "B2", [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_INDENT); }},
+        {"Ctrl+Shift+V: a subtree under a leaf", "A",
+         [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }, "B"},
+        {"paste as child from the menu, last of the children", "B",
+         [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_PASTE_CHILD); }, "C"},
+        {"Ctrl+D: a subtree", "B", [](EditCommands& t) { t.Key(Qt::Key_D, Qt::ControlModifier); }},
+        {"duplicate from the menu", "B2", [](EditCommands& t) { t.ChooseInEditMenu(ID_EDIT_DUPLICATE); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,3 +478,163 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
 }
 
 }  // namespace
+
+// Each reorganising command, by its key from the tree: the tree the person
+// sees afterwards, with the moved or new item selected.
+TEST_F(EditCommands, TheReorganisingCommandsGiveTheTreeThatTheySay) {
+    const struct {
+        const char* what;
+        QString select;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* copied;
+        QStringList rows;
+        QString selected;
+    } cases[] = {
+        {"indent: last child of the previous sibling",
+         "C",
+         Qt::Key_Right,
+         Qt::ControlModifier,
+         nullptr,
+         {"A", "B", "  B1", "    B1a", "  B2", "  C"},
+         "C"},
+        {"outdent: next sibling of the parent",
+         "B1",
+         Qt::Key_Left,
+         Qt::ControlModifier,
+         nullptr,
+         {"A", "B", "  B2", "B1", "  B1a", "C"},
+         "B1"},
+        {"paste as child: last child of the selection",
+         "B",
+         Qt::Key_V,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         "A",
+         {"A", "B", "  B1", "    B1a", "  B2", "  A", "C"},
+         "A"},
+        {"duplicate: a copy right after the item",
+         "B1",
+         Qt::Key_D,
+         Qt::ControlModifier,
+         nullptr,
+         {"A", "B", "  B1", "    B1a", "  B1", "    B1a", "  B2", "C"},
+         "B1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reload();
+        if (c.copied) {
+            Select(QString::fromLatin1(c.copied));
+            Key(Qt::Key_C, Qt::ControlModifier);
+        }
+        Select(c.select);
+        frame->m_bModified = 0;
+        Key(c.key, c.mods);
+        EXPECT_EQ(TreeRows(Tree()), c.rows);
+        EXPECT_EQ(SelectedLabel(*frame), c.selected);
+        EXPECT_EQ(frame->m_bModified, 1);
+        EXPECT_EQ(frame->History().UndoCount(), 1u);
+        EXPECT_TRUE(Tree().viewport()->rect().contains(Tree().visualRect(Tree().currentIndex()))) << "in view";
+    }
+}
+
+// What was open stays open across a move and its undo, inside the moved subtree too.
+TEST_F(EditCommands, AMoveKeepsTheOpenItemsAndTheMovedItemSelected) {
+    Tree().Expand(Labelled(QStringLiteral("B")), true);
+    Tree().Expand(Labelled(QStringLiteral("B1")), true);
+    Select(QStringLiteral("B1"));
+    Key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("B1"));
+    EXPECT_TRUE(Tree().IsExpanded(Labelled(QStringLiteral("B")))) << "its old parent";
+    EXPECT_TRUE(Tree().IsExpanded(Labelled(QStringLiteral("B1")))) << "the moved item";
+    Key(Qt::Key_Right, Qt::ControlModifier);  // back under B, as its last child
+    EXPECT_EQ(TreeRows(Tree()), (QStringList{"A", "B", "  B2", "  B1", "    B1a", "C"}));
+    EXPECT_TRUE(Tree().IsExpanded(Labelled(QStringLiteral("B1"))));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TreeRows(Tree()), (QStringList{"A", "B", "  B1", "    B1a", "  B2", "C"}));
+    EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("B1"));
+    EXPECT_TRUE(Tree().IsExpanded(Labelled(QStringLiteral("B"))));
+    EXPECT_TRUE(Tree().IsExpanded(Labelled(QStringLiteral("B1"))));
+    EXPECT_EQ(frame->m_bModified, 0);
+}
+
+// Where a command cannot be done, or a text field has the keyboard, nothing changes.
+TEST_F(EditCommands, TheReorganisingCommandsChangeNothingWhereTheyCannotOrInAField) {
+    const struct {
+        const char* what;
+        QString select;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {"indent of a first item", "A", Qt::Key_Right, Qt::ControlModifier},
+        {"indent of a first child", "B1", Qt::Key_Right, Qt::ControlModifier},
+        {"outdent at the top level", "C", Qt::Key_Left, Qt::ControlModifier},
+        {"paste as child with nothing copied", "C", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    QGuiApplication::clipboard()->clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.select);
+        const Seen before = Look();
+        frame->m_bModified = 0;
+        Key(c.key, c.mods);
+        EXPECT_EQ(Look(), before);
+        EXPECT_EQ(frame->m_bModified, 0);
+        EXPECT_FALSE(frame->History().CanUndo());
+    }
+
+    // In the name field Ctrl+Left and Ctrl+Right move the caret by words, and
+    // the other keys move no item either.
+    Select(QStringLiteral("B"));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Select(QStringLiteral("C"));
+    const Seen before = Look();
+    auto* name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    name->setText(QStringLiteral("one two"));
+    EXPECT_EQ(frame->History().UndoCount(), 1u);
+    name->setCursorPosition(7);
+    QTest::keyClick(name, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(name->cursorPosition(), 4);
+    QTest::keyClick(name, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(name->cursorPosition(), 7);
+    QTest::keyClick(name, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(name, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(TreeRows(Tree()).size(), before.rows.size());
+    EXPECT_EQ(frame->History().UndoCount(), 1u) << "only the typing";
+    EXPECT_EQ(name->text(), QStringLiteral("one two"));
+}
+
+// At MaxListCount a command that needs a list more does nothing and says why.
+TEST_F(EditCommands, TheReorganisingCommandsStopAtTheListLimitWithANote) {
+    Select(QStringLiteral("C"));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    // Lists that no item names fill the template up to the limit.
+    frame->GetTemplate().MutableLists().resize(MaxListCount);
+    const struct {
+        const char* what;
+        QString select;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {"indent under a leaf", "B", Qt::Key_Right, Qt::ControlModifier},
+        {"paste as the first child", "A", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+        {"duplicate of a subtree", "B", Qt::Key_D, Qt::ControlModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.select);
+        const Seen before = Look();
+        frame->m_bModified = 0;
+        Key(c.key, c.mods);
+        EXPECT_EQ(Look(), before);
+        EXPECT_EQ(frame->m_bModified, 0);
+        EXPECT_FALSE(frame->History().CanUndo());
+        EXPECT_EQ(
+            frame->m_wndStatusBar->MessageText(),
+            QStringLiteral("Не выполнено: в шаблоне не больше 65535 списков, в списке не больше 65535 элементов"));
+    }
+}

@@ -30,7 +30,8 @@ struct RussianLetter {
     char16_t cyrillic;
 };
 constexpr RussianLetter kRussianLetters[] = {
-    {Qt::Key_Z, u'Я'}, {Qt::Key_Y, u'Н'}, {Qt::Key_X, u'Ч'}, {Qt::Key_C, u'С'}, {Qt::Key_V, u'М'}, {Qt::Key_A, u'Ф'},
+    {Qt::Key_Z, u'Я'}, {Qt::Key_Y, u'Н'}, {Qt::Key_X, u'Ч'}, {Qt::Key_C, u'С'},
+    {Qt::Key_V, u'М'}, {Qt::Key_A, u'Ф'}, {Qt::Key_D, u'В'},
 };
 
 std::optional<char16_t> CyrillicOn(Qt::Key latin) {
@@ -93,7 +94,9 @@ enum class Effect {
     Delete,
     MoveUp,
     MoveDown,
-    Nothing,  // the template and the clipboard stay as they were
+    Indent,     // the item went under its previous sibling
+    Duplicate,  // a copy of the item right after it
+    Nothing,    // the template and the clipboard stay as they were
 };
 
 struct Key {
@@ -268,18 +271,31 @@ const Key kCtrlRight{Qt::Key_Right, Qt::ControlModifier, "Ctrl+Right"};
 const Key kHome{Qt::Key_Home, Qt::NoModifier, "Home"};
 const Key kEnd{Qt::Key_End, Qt::NoModifier, "End"};
 const Key kDelete{Qt::Key_Delete, Qt::NoModifier, "Delete"};
+const Key kCtrlD{Qt::Key_D, Qt::ControlModifier, "Ctrl+D"};
+const Key kCtrlShiftV{Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+V"};
+const Key kAltShiftRight{Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier, "Alt+Shift+Right"};
 
-const Key kAllKeys[] = {kCtrlZ,    kCtrlY,    kCtrlX,     kCtrlC, kCtrlV, kCtrlA, kCtrlUp,
-                        kCtrlDown, kCtrlLeft, kCtrlRight, kHome,  kEnd,   kDelete};
+const Key kAllKeys[] = {kCtrlZ,    kCtrlY,     kCtrlX, kCtrlC, kCtrlV,  kCtrlA, kCtrlUp,     kCtrlDown,
+                        kCtrlLeft, kCtrlRight, kHome,  kEnd,   kDelete, kCtrlD, kCtrlShiftV, kAltShiftRight};
 
 std::vector<Case> Cases() {
     std::vector<Case> cases = {
-        {Focus::Tree, kCtrlZ, Effect::TemplateUndo}, {Focus::Tree, kCtrlY, Effect::TemplateRedo},
-        {Focus::Tree, kCtrlX, Effect::Cut},          {Focus::Tree, kCtrlC, Effect::Copy},
-        {Focus::Tree, kCtrlV, Effect::Paste},        {Focus::Tree, kCtrlA, Effect::Nothing},
-        {Focus::Tree, kCtrlUp, Effect::MoveUp},      {Focus::Tree, kCtrlDown, Effect::MoveDown},
-        {Focus::Tree, kCtrlLeft, Effect::Nothing},   {Focus::Tree, kCtrlRight, Effect::Nothing},
-        {Focus::Tree, kHome, Effect::Nothing},       {Focus::Tree, kEnd, Effect::Nothing},
+        {Focus::Tree, kCtrlZ, Effect::TemplateUndo},
+        {Focus::Tree, kCtrlY, Effect::TemplateRedo},
+        {Focus::Tree, kCtrlX, Effect::Cut},
+        {Focus::Tree, kCtrlC, Effect::Copy},
+        {Focus::Tree, kCtrlV, Effect::Paste},
+        {Focus::Tree, kCtrlA, Effect::Nothing},
+        {Focus::Tree, kCtrlUp, Effect::MoveUp},
+        {Focus::Tree, kCtrlDown, Effect::MoveDown},
+        // The middle section is at the top level: out it cannot go, in under the first it can.
+        {Focus::Tree, kCtrlLeft, Effect::Nothing},
+        {Focus::Tree, kCtrlRight, Effect::Indent},
+        {Focus::Tree, kAltShiftRight, Effect::Indent},
+        {Focus::Tree, kCtrlD, Effect::Duplicate},
+        {Focus::Tree, kCtrlShiftV, Effect::Paste},
+        {Focus::Tree, kHome, Effect::Nothing},
+        {Focus::Tree, kEnd, Effect::Nothing},
         {Focus::Tree, kDelete, Effect::Delete},
     };
     // The property pane's fields: the template's undo and redo, every other key the field's.
@@ -379,6 +395,15 @@ TEST_F(KeyRouting, EachKeyGoesToTheFieldThatOwnsItOrToTheTemplateFromTheTree) {
                     EXPECT_GT(to, at);
                 break;
             }
+            case Effect::Indent:
+                EXPECT_EQ(history.NextUndo(), EditKind::Relocate);
+                EXPECT_TRUE(TreeRows(Tree()).contains(QStringLiteral("  ") + kMiddle));
+                EXPECT_EQ(SelectedLabel(*frame), kMiddle);
+                break;
+            case Effect::Duplicate:
+                EXPECT_EQ(history.NextUndo(), EditKind::Duplicate);
+                EXPECT_EQ(TreeRows(Tree()).count(kMiddle), 2);
+                break;
             case Effect::Nothing:
                 EXPECT_EQ(bytesAfter, bytes);
                 EXPECT_EQ(history.UndoCount(), undos);

@@ -27,6 +27,7 @@ std::optional<Qt::Key> RussianKeyboard(const QKeyEvent& event) {
         {0x42F, Qt::Key_Z},  // Я
         {0x41D, Qt::Key_Y},  // Н
         {0x427, Qt::Key_X},  // Ч
+        {0x412, Qt::Key_D},  // В
     };
     const auto it = keys.find(event.key());
     return it == keys.end() ? std::nullopt : std::optional<Qt::Key>(*it);
@@ -42,6 +43,7 @@ constexpr auto kYa = static_cast<Qt::Key>(0x42F);
 constexpr auto kEn = static_cast<Qt::Key>(0x41D);
 constexpr auto kChe = static_cast<Qt::Key>(0x427);
 constexpr auto kSha = static_cast<Qt::Key>(0x428);  // I: no accelerator there
+constexpr auto kVe = static_cast<Qt::Key>(0x412);
 
 class LayoutKeys : public ShellTest {
 protected:
@@ -154,6 +156,17 @@ TEST_F(LayoutKeys, TheEditMenuAndTheTreeKeysWorkByTheirKeys) {
     Press(kChe, Qt::ControlModifier);  // cut
     EXPECT_EQ(TreeRows(*frame->m_pTree).size(), 2);
     EXPECT_EQ(frame->History().NextUndo(), EditKind::Cut);
+}
+
+TEST_F(LayoutKeys, DuplicateAndPasteAsChildWorkByTheirKeys) {
+    frame->m_pTree->setFocus();
+    Press(kEs, Qt::ControlModifier);  // copy the start-up section
+    Press(kVe, Qt::ControlModifier);  // duplicate it
+    EXPECT_EQ(TreeRows(*frame->m_pTree), (QStringList{"Новый раздел", "Новый раздел"}));
+    EXPECT_EQ(frame->History().NextUndo(), EditKind::Duplicate);
+    Press(kEm, Qt::ControlModifier | Qt::ShiftModifier);  // paste it as a child
+    EXPECT_EQ(TreeRows(*frame->m_pTree), (QStringList{"Новый раздел", "Новый раздел", "  Новый раздел"}));
+    EXPECT_EQ(frame->History().UndoCount(), 2u);
 }
 
 }  // namespace

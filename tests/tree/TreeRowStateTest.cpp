@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Path = TreeRowState::RowPath;
@@ -81,6 +83,41 @@ TEST(TreeRowState, AnEmptyPathChangesNothing) {
         (state.*change)({});
         EXPECT_EQ(state.openRows, Sample().openRows);
         EXPECT_EQ(state.selectedRows, Sample().selectedRows);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Open: 1, 1.0, 2, 2.3, 3 and 0.4; selected 2.3.1 (the sample above).
+TEST(TreeRowState, AMovedSubtreeTakesItsOpenRowsAndTheSelectionAlong) {
+    const struct {
+        const char* what;
+        Path from;
+        Path to;
+        std::vector<Path> open;
+        Path selected;
+    } cases[] = {
+        {"indent: 2 becomes the last child of 1",
+         {2},
+         {1, 5},
+         {{0, 4}, {1}, {1, 0}, {2}, {1, 5}, {1, 5, 3}},
+         {1, 5, 3, 1}},
+        {"outdent: 2.3 becomes the next sibling of 2", {2, 3}, {3}, {{0, 4}, {1}, {1, 0}, {2}, {4}, {3}}, {3, 1}},
+        {"a closed leaf moves between others", {0, 1}, {2, 0}, {{0, 3}, {1}, {1, 0}, {2}, {2, 4}, {3}}, {2, 4, 1}},
+        {"down in its own list, past the open 3", {1}, {3}, {{0, 4}, {1}, {1, 3}, {2}, {3}, {3, 0}}, {1, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeRowState state = Sample();
+        state.SubtreeMoved(c.from, c.to);
+        std::vector<Path> open = state.openRows;
+        std::vector<Path> expected = c.open;
+        std::sort(open.begin(), open.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(open, expected);
+        EXPECT_EQ(state.selectedRows, c.selected);
     }
 }
 
