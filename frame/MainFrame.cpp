@@ -11,6 +11,7 @@
 #include "frame/RecentFileList.h"
 #include "frame/SessionAnswer.h"
 #include "frame/StatusBar.h"
+#include "frame/TreeContextMenu.h"
 #include "props/PropertyBar.h"
 #include "res/Commands.h"
 #include "res/Images.h"
@@ -155,6 +156,7 @@ int CMainFrame::OnCreate() {
     m_dockHost->addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     // The keyboard starts in the tree, so that the arrow keys walk it at once.
     if (m_pTree) m_pTree->setFocus(Qt::OtherFocusReason);
+    if (m_pTree) m_treeMenu = new TreeContextMenu(*m_pTree, *this, [this](int id) { OnCommand(id); });
 
     setWindowIcon(res::AppIcon());
     m_clipFormat = res::text::kClipboardFormat.toString();

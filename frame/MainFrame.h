@@ -37,6 +37,7 @@ class FindBar;
 class FrameServices;
 class QMenu;
 class SessionAnswer;
+class TreeContextMenu;
 
 class CMainFrame : public QMainWindow, public TreeHost, public PropertyHost {
     Q_OBJECT
@@ -79,6 +80,8 @@ public:
     void OnCommand(int id);
     // The action that carries a command (menu entry, accelerator, button).
     QAction* CommandAction(int id) const { return m_actions.value(id); }
+    // The tree's context menu (none before the tree pane exists).
+    TreeContextMenu* TreeMenu() const { return m_treeMenu; }
 
     // ---- File commands
     void OnFileNew();
@@ -227,4 +230,5 @@ private:
     // Undo and redo; every change to the template is recorded here on its way in.
     EditHistory m_editHistory{m_template};
     FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
+    TreeContextMenu* m_treeMenu = nullptr;
 };

@@ -155,7 +155,8 @@ bool TemplateHistory::MayMove(Template& tmpl, ItemAddress address, ItemAddress t
     const std::uint16_t children = to->ChildListIndex();
     if (place == PastePlace::Beside && AddressList(target) == list && AddressPosition(target) + 1u == position)
         return false;
-    if (place == PastePlace::AsChild && children == list && position + 1u == tmpl.ItemCount(list)) return false;
+    if (place == PastePlace::AsChild && children != 0 && children == list && position + 1u == tmpl.ItemCount(list))
+        return false;
     // The lists of the subtree go out and come in again; the item's emptied
     // list goes, the target's first child brings one.
     const bool emptiesList = list != 0 && tmpl.ItemCount(list) == 1;

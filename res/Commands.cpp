@@ -69,6 +69,24 @@ constexpr int kViewMenu[] = {ID_VIEW_TOOLBAR,      ID_VIEW_STATUS_BAR, ID_SEPARA
                              ID_VIEW_COLLAPSE_ALL, ID_SEPARATOR,       ID_VIEW_SPELL_CHECK};
 constexpr int kHelpMenu[] = {ID_APP_ABOUT};
 
+constexpr int kTreeContextMenu[] = {
+    ID_NEW_SECTION,      ID_NEW_PARAMETER, ID_NEW_CHILD_SECTION, ID_NEW_CHILD_PARAMETER, ID_SEPARATOR,
+    ID_EDIT_CUT_SECTION, ID_COPY_SECTION,  ID_PASTE_SECTION,     ID_EDIT_PASTE_CHILD,    ID_EDIT_DUPLICATE,
+    ID_DELETE_ITEM,      ID_SEPARATOR,     ID_EDIT_MOVE_UP,      ID_EDIT_MOVE_DOWN,      ID_EDIT_INDENT,
+    ID_EDIT_OUTDENT,     ID_SEPARATOR,     ID_EDIT_FIND,
+};
+
+// The keys that the tree alone gives these commands.
+struct TreeKey {
+    int id;
+    QStringView key;
+};
+constexpr TreeKey kTreeKeys[] = {
+    {ID_COPY_SECTION, u"Ctrl+C"},
+    {ID_PASTE_SECTION, u"Ctrl+V"},
+    {ID_DELETE_ITEM, u"Delete"},
+};
+
 constexpr MenuPopup kMainMenu[] = {
     {u"&Файл", kFileMenu},
     // Alt+Р: П already opens the Help menu.
@@ -92,6 +110,18 @@ const Command* FindCommand(int id) {
 
 std::span<const MenuPopup> MainMenu() {
     return kMainMenu;
+}
+
+std::span<const int> TreeContextMenu() {
+    return kTreeContextMenu;
+}
+
+QString ContextMenuText(const Command& command) {
+    QString text = command.menuText.toString();
+    if (text.contains(QLatin1Char('\t'))) return text;
+    for (const TreeKey& key : kTreeKeys)
+        if (key.id == command.id) return text + QLatin1Char('\t') + key.key.toString();
+    return text;
 }
 
 std::array<int, kToolbarSlotCount> ToolbarSlots() {

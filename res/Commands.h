@@ -4,6 +4,7 @@
 // customization all read it.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <array>
@@ -31,6 +32,13 @@ struct MenuPopup {
     std::span<const int> items;
 };
 std::span<const MenuPopup> MainMenu();
+
+// The tree's context menu, a 0 for a separator: the creating commands, the
+// clipboard commands, duplicate, delete, the moves and find.
+std::span<const int> TreeContextMenu();
+// An entry's text there: the menu text with its key, also where only the
+// tree has the key (Ctrl+C, Ctrl+V, Delete) and the menus show none.
+QString ContextMenuText(const Command& command);
 
 inline constexpr int kToolbarSlotCount = 16;
 // Slot n-1 holds the command of slot n, 0 for a separator.

@@ -28,17 +28,8 @@
 
 namespace {
 
-// A menu's entries as the user reads them: "-" for a separator, "(greyed)" after a disabled one.
 QStringList Entries(const QMenu* menu) {
-    QStringList entries;
-    for (const QAction* a : menu->actions()) {
-        if (!a->isVisible()) continue;
-        if (a->isSeparator())
-            entries << QStringLiteral("-");
-        else
-            entries << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
-    }
-    return entries;
+    return MenuEntries(*menu);
 }
 
 QMenu* Popup(CMainFrame* frame, int index) {

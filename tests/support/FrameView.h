@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,19 @@ inline QStringList TreeRows(const CTemplateTree& tree) {
     };
     visit(visit, tree.GetRootItem(), 0);
     return rows;
+}
+
+// A menu's entries as the user reads them: "-" for a separator, "(greyed)" after a disabled one.
+inline QStringList MenuEntries(const QMenu& menu) {
+    QStringList entries;
+    for (const QAction* a : menu.actions()) {
+        if (!a->isVisible()) continue;
+        if (a->isSeparator())
+            entries << QStringLiteral("-");
+        else
+            entries << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+    }
+    return entries;
 }
 
 inline QString SelectedLabel(const CMainFrame& frame) {
