@@ -77,3 +77,30 @@ void CMainFrame::PasteFromClipboard(PastePlace place) {
         if (History().StateId() != stateBefore) m_bModified = 1;
     }
 }
+
+void CMainFrame::OnDropOwnItem(ItemAddress item, TreeDragDrop::Landing landing, bool copy) {
+    AfterEdit(copy ? m_editHistory.CopyItemTo(item, landing.target, landing.place)
+                   : m_editHistory.MoveItemTo(item, landing.target, landing.place));
+}
+
+void CMainFrame::OnDropBlock(const QByteArray& block, TreeDragDrop::Landing landing) {
+    if (!m_pTree) return;
+    const std::uint64_t stateBefore = History().StateId();
+    try {
+        const std::optional<ClipSubtree> subtree = ParseClipBlock(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(block.constData()), static_cast<std::size_t>(block.size())));
+        const TreeItem target = m_pTree->FindItemByAddress(landing.target);
+        if (!subtree || !target) return;
+        if (!SubtreeFits(m_template, landing.target, landing.place, *subtree)) {
+            AfterEdit(EditHistory::Outcome::AtLimit);
+            return;
+        }
+        const TreeItem top = m_pTree->PasteSubtree(*subtree, target, landing.place);
+        if (!top) return;
+        m_bModified = 1;
+        m_pTree->SelectItem(top);
+    } catch (...) {
+        // As in the paste: what went in stays and can be undone.
+        if (History().StateId() != stateBefore) m_bModified = 1;
+    }
+}

@@ -90,12 +90,30 @@ EditHistory::Outcome EditHistory::Outdent() {
 EditHistory::Outcome EditHistory::MoveSelectedTo(ItemAddress target, PastePlace place) {
     const TreeItem selected = m_tree ? m_tree->GetSelectedItem() : TreeItem{};
     if (!selected) return Outcome::Refused;
+    return MoveItemTo(m_tree->GetItemData(selected), target, place);
+}
+
+EditHistory::Outcome EditHistory::MoveItemTo(ItemAddress item, ItemAddress target, PastePlace place) {
+    const TreeItem shown = m_tree ? m_tree->FindItemByAddress(item) : TreeItem{};
+    if (!shown) return Outcome::Refused;
     const TreeRowState rows = m_tree->SaveRowState();
-    const TreeRowState::RowPath from = m_tree->RowsOf(selected);
+    const TreeRowState::RowPath from = m_tree->RowsOf(shown);
     ItemAddress moved = 0;
-    if (!m_history.MoveSubtree(m_template, m_tree->GetItemData(selected), target, place, moved))
-        return Refusal(target, place);
+    if (!m_history.MoveSubtree(m_template, item, target, place, moved)) return Refusal(target, place);
     ShowStructureChange(rows, {StructureEffect::Kind::Moves, 0, moved}, moved, from);
+    return Outcome::Done;
+}
+
+EditHistory::Outcome EditHistory::CopyItemTo(ItemAddress item, ItemAddress target, PastePlace place) {
+    const std::optional<ClipSubtree> copy = CopySubtree(m_template, item);
+    if (!m_tree || !copy) return Outcome::Refused;
+    if (!SubtreeFits(m_template, target, place, *copy))
+        return m_template.ItemAt(target) ? Outcome::AtLimit : Outcome::Refused;
+    const TreeRowState rows = m_tree->SaveRowState();
+    PastedItems pasted;
+    if (!m_history.PasteSubtree(m_template, target, *copy, pasted, place, CopyKind::Exact)) return Outcome::Refused;
+    const ItemAddress top = pasted.created.front();
+    ShowStructureChange(rows, {StructureEffect::Kind::Inserts, top}, top);
     return Outcome::Done;
 }
 
@@ -117,7 +135,7 @@ EditHistory::Outcome EditHistory::DuplicateSelected() {
 EditHistory::Outcome EditHistory::Refusal(ItemAddress target, PastePlace place) const {
     const TemplateItem* to = m_template.ItemAt(target);
     if (to == nullptr) return Outcome::Refused;
-    const std::uint16_t list = place == PastePlace::Beside ? AddressList(target) : to->ChildListIndex();
+    const std::uint16_t list = place != PastePlace::AsChild ? AddressList(target) : to->ChildListIndex();
     const bool full = list == 0 && place == PastePlace::AsChild ? m_template.ListCount() >= MaxListCount
                                                                 : m_template.ItemCount(list) >= MaxItemsPerList;
     return full ? Outcome::AtLimit : Outcome::Refused;

@@ -55,6 +55,11 @@ public:
     Outcome Indent();
     Outcome Outdent();
     Outcome MoveSelectedTo(ItemAddress target, PastePlace place);
+    // The same for the item at `item` (a drop of a dragged item).
+    Outcome MoveItemTo(ItemAddress item, ItemAddress target, PastePlace place);
+    // A copy of the item at `item` with its subtree, every byte kept, at
+    // `place` of `target`: one paste step; the copy is selected.
+    Outcome CopyItemTo(ItemAddress item, ItemAddress target, PastePlace place);
     // A copy of the selected item with its subtree right after it, selected.
     Outcome DuplicateSelected();
     // Undo (forward = false) or Redo, with the tree brought in step: the open

@@ -1,5 +1,6 @@
 #include "frame/MainFrame.h"
 
+#include "frame/ClipboardTransfer.h"
 #include "frame/CoolToolBar.h"
 #include "frame/DialogStartFolder.h"
 #include "frame/DisabledEntryPrompts.h"
@@ -160,6 +161,19 @@ int CMainFrame::OnCreate() {
 
     setWindowIcon(res::AppIcon());
     m_clipFormat = res::text::kClipboardFormat.toString();
+    if (m_pTree) {
+        TreeDragDrop::Handlers drops;
+        drops.dragData = [this](ItemAddress item) {
+            return clipboard::SubtreeMimeData(m_template, item, clipboard::MimeType(m_clipFormat), kClipBlockUnit);
+        };
+        drops.dropOwn = [this](ItemAddress item, TreeDragDrop::Landing landing, bool copy) {
+            OnDropOwnItem(item, landing, copy);
+        };
+        drops.dropForeign = [this](const QByteArray& block, TreeDragDrop::Landing landing) {
+            OnDropBlock(block, landing);
+        };
+        m_treeDrags = new TreeDragDrop(*m_pTree, clipboard::MimeType(m_clipFormat), std::move(drops));
+    }
     InstallEditKeys();
     // Who gets which key, and the accelerators by the physical key on every layout.
     new KeyRouter(

@@ -8,6 +8,7 @@
 
 #include "frame/EditHistory.h"
 #include "frame/KnownFile.h"
+#include "frame/TreeDragDrop.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
 #include "props/PropertyHost.h"
@@ -117,6 +118,12 @@ public:
     // `kibibytes` KiB; true when the clipboard took it.
     bool CopyToClipboard(int kibibytes);
     void OnPasteSection();
+    // A drag of the tree's item `item` ended on `landing` in this window: the
+    // item moves, or with `copy` (Ctrl) a copy goes there.
+    void OnDropOwnItem(ItemAddress item, TreeDragDrop::Landing landing, bool copy);
+    // A subtree's block dragged here from another window: a copy goes in.
+    void OnDropBlock(const QByteArray& block, TreeDragDrop::Landing landing);
+    TreeDragDrop* TreeDrags() const { return m_treeDrags; }
 
     // ---- Edit commands (EditCommands.cpp): every change to the template goes
     // through the one history, so that undo and redo reach all of them.
@@ -231,4 +238,5 @@ private:
     EditHistory m_editHistory{m_template};
     FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
     TreeContextMenu* m_treeMenu = nullptr;
+    TreeDragDrop* m_treeDrags = nullptr;
 };

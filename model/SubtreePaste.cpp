@@ -8,7 +8,7 @@ bool SubtreeFits(const Template& tmpl, ItemAddress target, PastePlace place, con
     const TemplateItem* item = tmpl.ItemAt(target);
     if (subtree.nodes.empty() || item == nullptr) return false;
     std::size_t newLists = subtree.newListCount;
-    if (place == PastePlace::Beside) {
+    if (place != PastePlace::AsChild) {
         if (tmpl.ItemCount(AddressList(target)) >= MaxItemsPerList) return false;
     } else if (const std::uint16_t children = item->ChildListIndex(); children != 0) {
         // A link to a missing list only exists in an unrepaired damaged template.
@@ -63,6 +63,13 @@ std::optional<ItemAddress> InsertCopiedItem(Template& tmpl, const TemplateItem& 
     const std::uint8_t kind = item.kind == ItemKind::Section ? ItemKind::Section : ItemKind::Parameter;
     ItemAddress address = 0;
     if (!tmpl.InsertItem(where, place == PastePlace::AsChild, kind, address, siblingsShifted)) return std::nullopt;
+    if (place == PastePlace::Before) {
+        // In after the target, then the two trade places: the target and its
+        // later siblings end one position further on.
+        tmpl.SwapWithNextSibling(where);
+        address = where;
+        siblingsShifted = true;
+    }
     tmpl.SetItemProperties(address, item.name, item.text, item.choiceOne, item.newLine, item.tab);
     if (kinds == CopyKind::Exact && item.kind != kind) tmpl.SetItemKind(address, item.kind);
     return address;

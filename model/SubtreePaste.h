@@ -12,9 +12,10 @@
 #include <optional>
 #include <vector>
 
-// Where the subtree's top item goes: next to the target item, or as the last
-// item of the target's child list (which is created when it has none).
-enum class PastePlace : std::uint8_t { Beside, AsChild };
+// Where the subtree's top item goes: right after the target item, as the last
+// item of the target's child list (which is created when it has none), or
+// right before the target (a drop above an item).
+enum class PastePlace : std::uint8_t { Beside, AsChild, Before };
 
 // Whether `subtree` may go in at `place` of the item at `target`: the item
 // exists, the list that takes the top item has room for one more, and the

@@ -155,6 +155,8 @@ bool TemplateHistory::MayMove(Template& tmpl, ItemAddress address, ItemAddress t
     const std::uint16_t children = to->ChildListIndex();
     if (place == PastePlace::Beside && AddressList(target) == list && AddressPosition(target) + 1u == position)
         return false;
+    if (place == PastePlace::Before && AddressList(target) == list && AddressPosition(target) == position + 1u)
+        return false;
     if (place == PastePlace::AsChild && children != 0 && children == list && position + 1u == tmpl.ItemCount(list))
         return false;
     // The lists of the subtree go out and come in again; the item's emptied
@@ -162,7 +164,7 @@ bool TemplateHistory::MayMove(Template& tmpl, ItemAddress address, ItemAddress t
     const bool emptiesList = list != 0 && tmpl.ItemCount(list) == 1;
     const bool bringsList = place == PastePlace::AsChild && children == 0;
     if (bringsList && !emptiesList && tmpl.ListCount() >= MaxListCount) return false;
-    const std::size_t into = place == PastePlace::Beside ? AddressList(target) : children;
+    const std::size_t into = place != PastePlace::AsChild ? AddressList(target) : children;
     if (place == PastePlace::AsChild && children != 0 && children >= tmpl.ListCount()) return false;
     return into == list || bringsList || tmpl.ItemCount(into) < MaxItemsPerList;
 }

@@ -197,9 +197,14 @@ TreeItem CTemplateTree::ShowPasted(const ClipSubtree& subtree, TreeItem target, 
         // From the source's kind, not the model's: the label reads the same
         // either way, since the model's kind is 1 exactly when the source's is.
         const std::uint8_t image = ImageIndexFor(node.item.kind, node.item.choiceOne);
+        TreeItem after = where;
+        if (top && place == PastePlace::Before) {
+            const TreeItem previous = GetPrevSiblingItem(where);
+            after = previous ? previous : kInsertFirst;
+        }
         const TreeItem item = asChild
                                   ? InsertItem(where, kInsertLast, TreeLabel::FromItem(), image, image + 1)
-                                  : InsertItem(GetParentItem(where), where, TreeLabel::FromItem(), image, image + 1);
+                                  : InsertItem(GetParentItem(where), after, TreeLabel::FromItem(), image, image + 1);
         SetItemData(item, pasted.created[i]);
         shown[i] = item;
     }

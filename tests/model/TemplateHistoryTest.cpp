@@ -1285,3 +1285,35 @@ TEST(TemplateHistory, ADuplicateIsAnExactCopyRightAfterTheItemInOneStep) {
     fullList.MutableLists()[0].resize(MaxItemsPerList);
     EXPECT_FALSE(history.DuplicateItem(fullList, MakeAddress(0, 1), copy));
 }
+
+// A drop above an item puts the subtree right before it, also before a first
+// item; the paste and the move alike, each one step.
+TEST(TemplateHistory, APlaceBeforeAnItemTakesTheSubtreeRightThere) {
+    const Template start = Reloaded(modeltest::FromLinks({{1, 0, 2}, {0, 0}, {0}}));
+    {
+        Template t = start;
+        TemplateHistory history;
+        ItemAddress moved = 0;
+        ASSERT_TRUE(history.MoveSubtree(t, MakeAddress(2, 0), MakeAddress(1, 0), PastePlace::Before, moved));
+        EXPECT_EQ(moved, MakeAddress(1, 0));
+        EXPECT_EQ(modeltest::Names(t),
+                  (std::vector<std::vector<std::string>>{{"L0I0", "L0I1", "L0I2"}, {"L2I0", "L1I0", "L1I1"}}));
+        EXPECT_TRUE(modeltest::IsWellFormed(t));
+        history.Undo(t);
+        EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+        ItemAddress out = 0;
+        EXPECT_FALSE(history.MoveSubtree(t, MakeAddress(0, 0), MakeAddress(0, 1), PastePlace::Before, out))
+            << "where it stands";
+    }
+    Template t = start;
+    TemplateHistory history;
+    PastedItems pasted;
+    std::vector<std::uint8_t> block;
+    ASSERT_TRUE(WriteClipBlock(t, MakeAddress(0, 0), block));
+    ASSERT_TRUE(history.PasteSubtree(t, MakeAddress(0, 0), *ParseClipBlock(block), pasted, PastePlace::Before));
+    EXPECT_EQ(pasted.created.front(), MakeAddress(0, 0));
+    EXPECT_EQ(modeltest::Names(t)[0], (std::vector<std::string>{"L0I0", "L0I0", "L0I1", "L0I2"}));
+    EXPECT_TRUE(modeltest::IsWellFormed(t));
+    history.Undo(t);
+    EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+}
