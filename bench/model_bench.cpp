@@ -5,6 +5,7 @@
 #include "bench/BenchTiming.h"
 #include "model/ClipBlock.h"
 #include "model/RecoveryCopyWriter.h"
+#include "model/SubtreePaste.h"
 #include "model/Template.h"
 #include "model/TemplateFind.h"
 #include "model/TemplateHistory.h"
@@ -283,6 +284,44 @@ void BM_UndoDeleteSubtree(benchmark::State& state) {
     state.counters["lists"] = static_cast<double>(base.ListCount());
 }
 
+// Moving that subtree (60,000 lists, 120,001 items) by indent (arg 0: it
+// becomes the last child of its previous sibling) and by a drop beside an item
+// deep in another list (arg 1), through TemplateHistory::MoveSubtree, against
+// deleting the same subtree from a copy (Template::DeleteItem). The undo of
+// the move is `undo_ratio`, against the move itself.
+void BM_MoveSubtree(benchmark::State& state) {
+    const bool drop = state.range(0) != 0;
+    Template base = SubtreeTemplate(false);
+    // The subtree's top item second in list 0, after an item with children.
+    base.SwapWithNextSibling(0);
+    const ItemAddress moved = MakeAddress(0, 1);
+    const ItemAddress target = drop ? MakeAddress(2000, 7) : MakeAddress(0, 0);
+    const PastePlace place = drop ? PastePlace::Beside : PastePlace::AsChild;
+    if (base.ListCount() > MaxListCount || base.ItemAt(target) == nullptr) state.SkipWithError("no such template");
+    Template edited = base;
+    TemplateHistory history;
+    double undos = 0;
+    double moves = 0;
+    {
+        Ratio ratio(state);
+        for (auto _ : state) {
+            Template plain = base;
+            const double baseline = Seconds([&] { benchmark::DoNotOptimize(plain.DeleteItem(moved)); });
+            ItemAddress landed = 0;
+            const double operation =
+                Seconds([&] { benchmark::DoNotOptimize(history.MoveSubtree(edited, moved, target, place, landed)); });
+            if (history.UndoCount() != 1) state.SkipWithError("the move was refused");
+            undos += Seconds([&] { benchmark::DoNotOptimize(history.Undo(edited)); });
+            history.Clear();
+            ratio.Add(operation, baseline);
+            moves += operation;
+        }
+    }
+    if (!(edited == base)) state.SkipWithError("the undo did not give the template back");
+    state.SetLabel(drop ? "drop beside an item of list 2000" : "indent under the previous sibling");
+    state.counters["undo_ratio"] = moves > 0 ? undos / moves : 0;
+}
+
 // ---- end of edit history ----
 
 // ---- Deletion and repair without the index of list parents ----
@@ -487,6 +526,7 @@ BENCHMARK(BM_ClipSerialise)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_Find)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_ReplaceAll)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UndoDeleteSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MoveSubtree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteSubtreeByPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoadRepair)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RecoveryHandOver)
