@@ -189,6 +189,14 @@ bool Template::RestoreSubtree(RemovedSubtree& removed) {
     return PutSubtreeBack(m_lists, m_linkIndex, removed);
 }
 
+std::optional<GraftResult> Template::GraftSubtree(RemovedSubtree& taken, ItemAddress target, GraftPlace place) {
+    return ::GraftSubtree(m_lists, m_linkIndex, taken, target, place);
+}
+
+bool Template::UngraftSubtree(RemovedSubtree& taken, ItemAddress at, std::optional<ItemAddress> createdListParent) {
+    return ::UngraftSubtree(m_lists, m_linkIndex, taken, at, createdListParent);
+}
+
 std::optional<ItemAddress> Template::ListParent(std::uint16_t list) {
     if (list == 0 || list >= m_lists.size()) return std::nullopt;
     if (m_linkIndex.Ready(m_lists)) return m_linkIndex.ParentOf(list);

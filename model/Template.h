@@ -12,6 +12,7 @@
 #include "model/FileError.h"
 #include "model/LinkIndex.h"
 #include "model/LinkRepair.h"
+#include "model/SubtreeGraft.h"
 #include "model/TemplateItem.h"
 #include "model/TemplateSubtree.h"
 
@@ -94,6 +95,12 @@ public:
     // shape no longer allows it (it was changed in between by other means); on
     // success the lists are moved back and `removed` is left empty.
     bool RestoreSubtree(RemovedSubtree& removed);
+    // Moves what ExtractSubtree took out (`taken`) in again at `place` of
+    // `target`, its lists appended at the end (model/SubtreeGraft.h): a move
+    // without a copy. UngraftSubtree takes it out again into `taken`, which
+    // RestoreSubtree then puts back where it was.
+    std::optional<GraftResult> GraftSubtree(RemovedSubtree& taken, ItemAddress target, GraftPlace place);
+    bool UngraftSubtree(RemovedSubtree& taken, ItemAddress at, std::optional<ItemAddress> createdListParent);
     // The item whose link names `list`: from the index of list parents while the
     // links are sound, otherwise the first such item in list order. None for
     // list 0 or a list that nothing names.

@@ -169,9 +169,47 @@ bool TemplateHistory::MayMove(Template& tmpl, ItemAddress address, ItemAddress t
     return into == list || bringsList || tmpl.ItemCount(into) < MaxItemsPerList;
 }
 
+namespace {
+
+GraftPlace GraftPlaceOf(PastePlace place) {
+    switch (place) {
+    case PastePlace::AsChild: return GraftPlace::LastChild;
+    case PastePlace::Before: return GraftPlace::Before;
+    case PastePlace::Beside: break;
+    }
+    return GraftPlace::After;
+}
+
+}  // namespace
+
+bool TemplateHistory::GraftMove(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place,
+                                ItemAddress& newAddress) {
+    const std::uint16_t list = AddressList(address);
+    GraftStep step;
+    step.from = address;
+    step.place = GraftPlaceOf(place);
+    if (list != 0 && tmpl.ItemCount(list) == 1) step.emptiedListParent = tmpl.ListParent(list);
+    step.taken = tmpl.ExtractSubtree(address, step.emptiedListParent);
+    if (!step.taken.holdsItem) return false;
+    step.target = AddressAfterRemoval(step.taken, target);
+    const std::optional<GraftResult> grafted = tmpl.GraftSubtree(step.taken, step.target, step.place);
+    if (!grafted) {
+        tmpl.RestoreSubtree(step.taken);
+        return false;
+    }
+    step.to = grafted->address;
+    step.listCreated = grafted->listCreated;
+    newAddress = step.to;
+    Record(EditKind::Relocate, std::move(step));
+    return true;
+}
+
 bool TemplateHistory::MoveSubtree(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place,
                                   ItemAddress& newAddress) {
     if (!MayMove(tmpl, address, target, place)) return false;
+    if (GraftMove(tmpl, address, target, place, newAddress)) return true;
+    // Links that the graft cannot carry (a damaged template): the subtree is
+    // taken out and an exact copy of it put in.
     const std::optional<ClipSubtree> copy = CopySubtree(tmpl, address);
     if (!copy) return false;
     bool moved = false;
@@ -385,6 +423,10 @@ StructureEffect TemplateHistory::NextRedoEffect() const {
 }
 
 StructureEffect TemplateHistory::EffectOf(const Step& step, bool forward) const {
+    if (step.parts.size() == 1)
+        if (const GraftStep* g = std::get_if<GraftStep>(&step.parts.front()))
+            return forward ? StructureEffect{StructureEffect::Kind::Moves, g->from, g->to}
+                           : StructureEffect{StructureEffect::Kind::Moves, g->to, g->from};
     // A move is its delete and its paste: the item goes from one place to the other.
     if (step.edit == EditKind::Relocate && step.parts.size() == 2) {
         const SubtreeStep* out = std::get_if<SubtreeStep>(&step.parts.front());
@@ -473,6 +515,24 @@ bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryCh
         }
         return true;
     }
+    if (GraftStep* g = std::get_if<GraftStep>(&part)) {
+        change.scope = HistoryChange::Scope::Structure;
+        change.listsChanged = true;
+        if (done) {
+            g->taken = tmpl.ExtractSubtree(g->from, g->emptiedListParent);
+            if (!g->taken.holdsItem) return false;
+            const std::optional<GraftResult> grafted = tmpl.GraftSubtree(g->taken, g->target, g->place);
+            if (!grafted || grafted->address != g->to || grafted->listCreated != g->listCreated) return false;
+            change.select = g->to;
+        } else {
+            const std::optional<ItemAddress> created =
+                g->listCreated ? std::optional<ItemAddress>(g->target) : std::nullopt;
+            if (!tmpl.UngraftSubtree(g->taken, g->to, created) || !tmpl.RestoreSubtree(g->taken)) return false;
+            change.select = g->from;
+        }
+        change.list = AddressList(*change.select);
+        return true;
+    }
     if (const SwapStep* s = std::get_if<SwapStep>(&part)) {
         if (!tmpl.SwapWithNextSibling(s->first)) return false;
         change.scope = HistoryChange::Scope::Structure;
@@ -547,7 +607,9 @@ void TemplateHistory::SetByteLimit(std::size_t bytes) {
 void TemplateHistory::Recount(Step& step) {
     std::size_t bytes = sizeof(Step) + step.parts.capacity() * sizeof(Part);
     for (const Part& part : step.parts) {
-        if (const SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {
+        if (const GraftStep* g = std::get_if<GraftStep>(&part)) {
+            bytes += g->taken.Bytes() - sizeof(Template::RemovedSubtree);
+        } else if (const SubtreeStep* s = std::get_if<SubtreeStep>(&part)) {
             bytes += s->removed.Bytes() - sizeof(Template::RemovedSubtree);
         } else if (const PropertyStep* p = std::get_if<PropertyStep>(&part)) {
             bytes += p->edits.capacity() * sizeof(FieldEdit);

@@ -137,8 +137,9 @@ public:
     bool PasteSubtree(Template& tmpl, ItemAddress target, const ClipSubtree& subtree, PastedItems& pasted,
                       PastePlace place = PastePlace::Beside, CopyKind kinds = CopyKind::EditorKinds);
     // The item at `address` with its subtree goes to `place` of `target`: one
-    // step (EditKind::Relocate) that takes it out and puts an exact copy in,
-    // every kind byte and field kept. Refused (false, nothing changed) when the
+    // step (EditKind::Relocate) that takes it out and grafts it in again
+    // (model/SubtreeGraft.h), every kind byte and field kept; a subtree whose
+    // links the graft cannot carry goes as an exact copy. Refused (false, nothing changed) when the
     // target is the item or lies in its subtree, when the item would land where
     // it stands, when it is the only top-level item, when the target's list is
     // full, or when the move would need one list more than MaxListCount allows.
@@ -236,6 +237,19 @@ private:
         ItemAddress selectWhenAbsent = 0;
         Template::RemovedSubtree removed;
     };
+    // An item with its subtree moved without a copy: taken out at `from`,
+    // grafted at `place` of `target` (its address once it was taken out),
+    // standing at `to` afterwards. `taken` holds the items and lists while
+    // the move is undone, and what putting them back needs always.
+    struct GraftStep {
+        ItemAddress from = 0;
+        std::optional<ItemAddress> emptiedListParent;
+        ItemAddress target = 0;
+        GraftPlace place = GraftPlace::After;
+        ItemAddress to = 0;
+        bool listCreated = false;
+        Template::RemovedSubtree taken;
+    };
     struct SwapStep {
         ItemAddress first = 0;  // the upper of the two swapped items
         bool movedUp = false;   // the item moved was the lower one
@@ -251,7 +265,7 @@ private:
         MergeKey key = kNoMerge;
     };
     // One change of a step; a step of a group holds several, applied in order.
-    using Part = std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep>;
+    using Part = std::variant<SubtreeStep, SwapStep, PropertyStep, InfoStep, GraftStep>;
     struct Step {
         EditKind edit = EditKind::NewItem;
         std::uint64_t id = 0;  // tells the saved state's step apart from others
@@ -271,6 +285,9 @@ private:
     void DropRedo();
     // MoveSubtree's checks before anything changes.
     static bool MayMove(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place);
+    // The move as a taken-out subtree put in again elsewhere; false, nothing
+    // changed, when the graft cannot carry the subtree's links.
+    bool GraftMove(Template& tmpl, ItemAddress address, ItemAddress target, PastePlace place, ItemAddress& newAddress);
     // Undo (forward = false) or Redo.
     HistoryChange Travel(Template& tmpl, bool forward);
     // Undoes (done = false) or redoes a step; false when the template does not fit it.

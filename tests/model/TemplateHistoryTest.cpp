@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -112,10 +113,43 @@ bool PlainRelocate(Template& t, ItemAddress address, ItemAddress target, bool as
     if (asChild && to.size() + 1 == from.size() && std::equal(to.begin(), to.end(), from.begin()) &&
         from[level] + 1 == t.ItemCount(AddressList(address)))
         return false;
-    const ClipSubtree copy = BlockCopy(t, address);
+    // The subtree's lists with the item that names each, by a walk of links;
+    // they go in again in their order, after every list that stays.
+    const TemplateItem top = *t.ItemAt(address);
+    std::map<std::uint32_t, ItemAddress> parentOf;
+    for (std::vector<ItemAddress> pending{address}; !pending.empty();) {
+        const ItemAddress a = pending.back();
+        pending.pop_back();
+        const std::uint16_t child = t.ItemAt(a)->ChildListIndex();
+        if (child == 0) continue;
+        parentOf[child] = a;
+        for (std::uint32_t i = 0; i < t.ItemCount(child); ++i) pending.push_back(MakeAddress(child, i));
+    }
+    std::map<std::uint32_t, ItemList> lists;
+    for (const auto& [list, parent] : parentOf) lists[list] = t.Lists()[list];
     EXPECT_TRUE(PlainDelete(t, address));
     if (sameParentRows && to[level] > from[level]) --to[level];
-    return PlainPaste(t, AtRows(t, to), copy, moved, asChild, true);
+    std::map<ItemAddress, ItemAddress> now;  // an old address to the new one
+    const auto put = [&](const TemplateItem& item, ItemAddress where, bool child) {
+        ItemAddress added = 0;
+        bool shifted = false;
+        EXPECT_TRUE(t.InsertItem(where, child, item.kind == 1 ? 1 : 0, added, shifted));
+        t.SetItemProperties(added, item.name, item.text, item.choiceOne, item.newLine, item.tab);
+        t.SetItemKind(added, item.kind);
+        return added;
+    };
+    moved = now[address] = put(top, AtRows(t, to), asChild);
+    for (const auto& [list, items] : lists) {
+        const ItemAddress parent = now.at(parentOf.at(list));
+        if (items.empty()) {
+            // A link to an empty list moves with it.
+            t.MutableLists().emplace_back();
+            t.MutableLists()[AddressList(parent)][AddressPosition(parent)].childList =
+                static_cast<std::int32_t>(t.ListCount() - 1);
+        }
+        for (std::uint32_t i = 0; i < items.size(); ++i) now[MakeAddress(list, i)] = put(items[i], parent, true);
+    }
+    return true;
 }
 // A swap written straight into the lists, by other code than the model's.
 bool PlainMove(Template& t, ItemAddress address, bool up, ItemAddress& moved) {

@@ -102,6 +102,26 @@ public:
         friend bool operator==(const Seen&, const Seen&) = default;
     };
     Seen Look() { return {TreeRows(Tree()), SelectedLabel(*frame), SavedBytes(Model())}; }
+    // The file as it was, the item labelled `copied` (if any) copied with
+    // Ctrl+C in the tree, then `select` selected.
+    void ReloadCopyAndSelect(const char* copied, const QString& select) {
+        Reload();
+        if (copied) {
+            Select(QString::fromLatin1(copied));
+            Key(Qt::Key_C, Qt::ControlModifier);
+        }
+        Select(select);
+    }
+    // The key pressed on the item `label` in the tree changes nothing and records nothing.
+    void ExpectNothingChangedBy(const QString& label, Qt::Key key, Qt::KeyboardModifiers mods) {
+        Select(label);
+        const Seen before = Look();
+        frame->m_bModified = 0;
+        Key(key, mods);
+        EXPECT_EQ(Look(), before);
+        EXPECT_EQ(frame->m_bModified, 0);
+        EXPECT_FALSE(frame->History().CanUndo());
+    }
 };
 
 TEST_F(EditCommands, UndoAndRedoOfEveryCommandKindRestoreRowsSelectionAndBytes) {
@@ -145,12 +165,7 @@ TEST_F(EditCommands, UndoAndRedoOfEveryCommandKindRestoreRowsSelectionAndBytes) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Reload();
-        if (c.copied) {
-            Select(QString::fromLatin1(c.copied));
-            Key(Qt::Key_C, Qt::ControlModifier);
-        }
-        Select(c.select);
+        ReloadCopyAndSelect(c.copied, c.select);
         const Seen before = Look();
         c.act(*this);
         const Seen after = Look();
@@ -522,12 +537,7 @@ TEST_F(EditCommands, TheReorganisingCommandsGiveTheTreeThatTheySay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reload();
-        if (c.copied) {
-            Select(QString::fromLatin1(c.copied));
-            Key(Qt::Key_C, Qt::ControlModifier);
-        }
-        Select(c.select);
+        ReloadCopyAndSelect(c.copied, c.select);
         frame->m_bModified = 0;
         Key(c.key, c.mods);
         EXPECT_EQ(TreeRows(Tree()), c.rows);
@@ -559,14 +569,17 @@ TEST_F(EditCommands, AMoveKeepsTheOpenItemsAndTheMovedItemSelected) {
     EXPECT_EQ(frame->m_bModified, 0);
 }
 
+// A key pressed on the item labelled `select`.
+struct KeyOnItem {
+    const char* what;
+    QString select;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
 // Where a command cannot be done, or a text field has the keyboard, nothing changes.
 TEST_F(EditCommands, TheReorganisingCommandsChangeNothingWhereTheyCannotOrInAField) {
-    const struct {
-        const char* what;
-        QString select;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-    } cases[] = {
+    const KeyOnItem cases[] = {
         {"indent of a first item", "A", Qt::Key_Right, Qt::ControlModifier},
         {"indent of a first child", "B1", Qt::Key_Right, Qt::ControlModifier},
         {"outdent at the top level", "C", Qt::Key_Left, Qt::ControlModifier},
@@ -575,13 +588,7 @@ TEST_F(EditCommands, TheReorganisingCommandsChangeNothingWhereTheyCannotOrInAFie
     QGuiApplication::clipboard()->clear();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Select(c.select);
-        const Seen before = Look();
-        frame->m_bModified = 0;
-        Key(c.key, c.mods);
-        EXPECT_EQ(Look(), before);
-        EXPECT_EQ(frame->m_bModified, 0);
-        EXPECT_FALSE(frame->History().CanUndo());
+        ExpectNothingChangedBy(c.select, c.key, c.mods);
     }
 
     // In the name field Ctrl+Left and Ctrl+Right move the caret by words, and
@@ -614,25 +621,14 @@ TEST_F(EditCommands, TheReorganisingCommandsStopAtTheListLimitWithANote) {
     Key(Qt::Key_C, Qt::ControlModifier);
     // Lists that no item names fill the template up to the limit.
     frame->GetTemplate().MutableLists().resize(MaxListCount);
-    const struct {
-        const char* what;
-        QString select;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-    } cases[] = {
+    const KeyOnItem cases[] = {
         {"indent under a leaf", "B", Qt::Key_Right, Qt::ControlModifier},
         {"paste as the first child", "A", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
         {"duplicate of a subtree", "B", Qt::Key_D, Qt::ControlModifier},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Select(c.select);
-        const Seen before = Look();
-        frame->m_bModified = 0;
-        Key(c.key, c.mods);
-        EXPECT_EQ(Look(), before);
-        EXPECT_EQ(frame->m_bModified, 0);
-        EXPECT_FALSE(frame->History().CanUndo());
+        ExpectNothingChangedBy(c.select, c.key, c.mods);
         EXPECT_EQ(
             frame->m_wndStatusBar->MessageText(),
             QStringLiteral("Не выполнено: в шаблоне не больше 65535 списков, в списке не больше 65535 элементов"));

@@ -4,6 +4,7 @@
 // tree) and the bytes the template saves to.
 #include "tests/support/FrameView.h"
 #include "tests/support/ShellFixture.h"
+#include "tests/support/TreeSamples.h"
 
 #include <QChildEvent>
 #include <QClipboard>
@@ -22,22 +23,6 @@ Bytes Saved(const Template& t) {
     Bytes bytes;
     EXPECT_TRUE(t.SaveToBytes(bytes));
     return bytes;
-}
-
-// A with a child A1, B, C: each a section of its own name.
-Template Sample() {
-    Template t;
-    t.AddInitialSection();
-    ItemAddress b = 0, c = 0, a1 = 0;
-    bool shifted = false;
-    EXPECT_TRUE(t.InsertItem(0, false, ItemKind::Section, b, shifted));
-    EXPECT_TRUE(t.InsertItem(b, false, ItemKind::Section, c, shifted));
-    EXPECT_TRUE(t.InsertItem(0, true, ItemKind::Section, a1, shifted));
-    EXPECT_TRUE(t.SetItemProperties(0, "A", "text a", 1, 0, 0));
-    EXPECT_TRUE(t.SetItemProperties(b, "B", "text b", 0, 1, 0));
-    EXPECT_TRUE(t.SetItemProperties(c, "C", "text c", 1, 0, 1));
-    EXPECT_TRUE(t.SetItemProperties(a1, "A1", "text a1", 0, 1, 1));
-    return t;
 }
 
 // Runs xdotool with these commands, one after the other.
@@ -100,7 +85,7 @@ protected:
         ShellTest::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         const QString path = Path(QStringLiteral("sample.tlv"));
-        ASSERT_TRUE(Sample().Save(ModelPath(path)));
+        ASSERT_TRUE(SectionsABC().Save(ModelPath(path)));
         ASSERT_TRUE(frame->LoadTemplateFile(path));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         Tree().Expand(Tree().GetRootItem(), true);

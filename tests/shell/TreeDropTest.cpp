@@ -5,6 +5,7 @@
 // (tests/e2e/TreeDragTest.cpp).
 #include "tests/support/FrameView.h"
 #include "tests/support/ShellFixture.h"
+#include "tests/support/TreeSamples.h"
 
 #include "frame/ClipboardTransfer.h"
 #include "model/ClipBlock.h"
@@ -18,22 +19,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A: a child A1; B; C.
-Template Sample() {
-    Template t;
-    t.AddInitialSection();
-    ItemAddress b = 0, c = 0, a1 = 0;
-    bool shifted = false;
-    EXPECT_TRUE(t.InsertItem(0, false, ItemKind::Section, b, shifted));
-    EXPECT_TRUE(t.InsertItem(b, false, ItemKind::Section, c, shifted));
-    EXPECT_TRUE(t.InsertItem(0, true, ItemKind::Parameter, a1, shifted));
-    EXPECT_TRUE(t.SetItemProperties(0, "A", "text a", 1, 0, 0));
-    EXPECT_TRUE(t.SetItemProperties(b, "B", "text b", 0, 1, 0));
-    EXPECT_TRUE(t.SetItemProperties(c, "C", "text c", 1, 0, 1));
-    EXPECT_TRUE(t.SetItemProperties(a1, "", "A1", 0, 1, 1));
-    return t;
-}
 
 // The block of a section "X" with a parameter "Y" under it, as another editor copies it.
 QByteArray ForeignBlock() {
@@ -54,7 +39,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         const QString path = Path(QStringLiteral("sample.tlv"));
-        ASSERT_TRUE(Sample().Save(ModelPath(path)));
+        ASSERT_TRUE(SectionsABC().Save(ModelPath(path)));
         ASSERT_TRUE(frame->LoadTemplateFile(path));
         block.setData(QStringLiteral("VelmoraTree"), ForeignBlock());
     }
