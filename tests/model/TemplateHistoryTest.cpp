@@ -1351,3 +1351,21 @@ TEST(TemplateHistory, APlaceBeforeAnItemTakesTheSubtreeRightThere) {
     history.Undo(t);
     EXPECT_EQ(SaveBytes(t), SaveBytes(start));
 }
+
+// A link inside the moved subtree that names a list outside it (a damaged file
+// read without repair) cannot be renumbered: the move takes a copy instead, and
+// its undo still gives the very bytes back.
+TEST(TemplateHistory, AMoveOfADamagedSubtreeGoesByACopyAndComesBackWhole) {
+    // L0: A (children L1), B (children L2); L1: A1 naming list 9, which does not exist, A2; L2: B1.
+    Template start = modeltest::FromLinks({{1, 2}, {9, 0}, {0}});
+    Template t = start;
+    TemplateHistory history;
+    ItemAddress moved = 0;
+    ASSERT_TRUE(history.MoveSubtree(t, MakeAddress(0, 0), MakeAddress(0, 1), PastePlace::Beside, moved));
+    EXPECT_EQ(history.UndoCount(), 1u);
+    EXPECT_EQ(t.ItemAt(moved)->name, "L0I0");
+    history.Undo(t);
+    EXPECT_EQ(SaveBytes(t), SaveBytes(start));
+    history.Redo(t);
+    EXPECT_EQ(t.ItemAt(moved)->name, "L0I0");
+}
