@@ -6,7 +6,7 @@
 
 # Cases of the Windows build that suites.sh leaves out.
 declare -A left_out_under_wine=(
-  [packaging.InstallsTheDesktopIntegration]="the Linux desktop integration (desktop entry, hicolor icons, MIME type); the Windows package is the zip, checked by editor.sh"
+  [packaging.InstallsTheDesktopIntegration]="the Linux desktop integration (desktop entry, hicolor icons, MIME type); the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
 )
 
 # Cases built for Linux only (ctest's name without a parameter's "  # GetParam() = ..." note).
@@ -69,7 +69,7 @@ declare -A linux_only=(
   [export.ExportCommands.ThePreviewPaintsThePagesThatPrintWould]="the print preview's pages, which need Qt's print support"
   [export.ExportWritersTest.WrittenThroughTheSafeReplacement]="a FIFO and a read-only folder as the export's target (mkfifo, permission bits)"
   # The Debian package.
-  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows package is the zip, checked by editor.sh"
+  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
   [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"
   [shell.ShellTest.CapAndNumPanesFollowRealKeyPresses]="X11 lock keys (XkbGetIndicatorState); windows.ShellTest.LockKeyPanesFollowTheKeysAsWindowsKeepsThem reads GetKeyState"
 )
