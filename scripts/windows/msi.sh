@@ -59,6 +59,11 @@ uninstall_entries() {
 expect_value() { # what actual expected
   [ "$2" = "$3" ] || fail "$1 is \"$2\", not \"$3\""
 }
+# Prints the line when no check failed since `failures` was `before`.
+passed_since() { # before line
+  [ "$failures" -eq "$1" ] && echo "  $2"
+  return 0
+}
 
 # Checks what an installation of `version` must have left.
 check_installed() { # version
@@ -102,10 +107,11 @@ check_installed() { # version
   fi
 }
 
+before=$failures
 msiexec /i "$(winpath "$msi")" /qn
 stop_prefix "$prefix"
 check_installed "$version"
-echo "  $version installed: the zip's $(find "$unpacked" -type f | wc -l) files, the shortcut, the file type and the entry"
+passed_since "$before" "$version installed: the zip's $(find "$unpacked" -type f | wc -l) files, the shortcut, the file type and the entry"
 
 # The file type's open command, as Explorer runs it (ShellExecute through start).
 start_prefix "$prefix"
@@ -120,20 +126,23 @@ stop_prefix "$prefix"
 # The editor's settings, which the uninstallation must keep.
 start_prefix "$prefix"
 "$wine" reg add "HKCU\\$profile\\Recent File List" /v File1 /t REG_SZ /d 'C:\template.tlv' /f > /dev/null
+before=$failures
 msiexec /i "$(winpath "$work/talver-$later-win64.msi")" /qn
 stop_prefix "$prefix"
 check_installed "$later"
-echo "  $later replaced $version in place"
+passed_since "$before" "$later replaced $version in place"
 
 # The earlier package refuses to replace the later one.
+before=$failures
 start_prefix "$prefix"
 if "$wine" msiexec /i "$(winpath "$msi")" /qn > /dev/null 2>&1; then
   fail "$version installed over $later"
 fi
 stop_prefix "$prefix"
 check_installed "$later"
-echo "  $version refused to replace $later"
+passed_since "$before" "$version refused to replace $later"
 
+before=$failures
 start_prefix "$prefix"
 msiexec /x "$(winpath "$work/talver-$later-win64.msi")" /qn
 stop_prefix "$prefix"
@@ -143,5 +152,5 @@ for key in .tlv "$progid"; do ! has_class_key "$key" || fail "after the removal 
 [ -z "$(uninstall_entries)" ] || fail "after the removal the installed programs still list it"
 expect_value "after the removal the settings' File1" \
   "$(registry_value "$prefix/user.reg" "$profile\\Recent File List" File1)" 'C:\template.tlv'
-echo "  removed: the files, the shortcut, the file type and the entry; the settings are kept"
+passed_since "$before" "removed: the files, the shortcut, the file type and the entry; the settings are kept"
 finish
