@@ -13,9 +13,10 @@
 #     [DISCOVERY_MODE POST_BUILD|PRE_TEST]
 #     [QT]                         a Qt suite: the shared Qt main, on the offscreen
 #                                  platform unless X11
-#     [X11]                        every case on an X server of its own (xvfb-run),
+#     [X11]                        every case on an X server of its own (Xvfb),
 #                                  one at a time; not built for Windows
-#     [XVFB_ARGS <options>...]     xvfb-run's options for X11 (default: -a)
+#     [XVFB_ARGS <options>...]     xvfb-run's options for X11 (default: -a); only -s
+#                                  "server arguments" does anything (cmake/run-under-xvfb.sh)
 #     [PROGRAMS <names>...]        programs the cases start (xdotool...), required
 #                                  where the suite is built
 #     [NO_PRETTY_VALUES])          parameters as bytes, never printed into names
@@ -44,7 +45,7 @@ function(talver_add_test_suite)
       message(STATUS "${suite_NAME} needs an X server: not built for Windows")
       return()
     endif()
-    find_program(XVFB_RUN xvfb-run REQUIRED)
+    find_program(TALVER_XVFB Xvfb REQUIRED)
   endif()
   foreach(program IN LISTS suite_PROGRAMS)
     string(MAKE_C_IDENTIFIER "TALVER_PROGRAM_${program}" variable)
@@ -82,8 +83,8 @@ function(talver_add_test_suite)
     list(APPEND properties TIMEOUT ${suite_TIMEOUT})
   endif()
   if(suite_X11)
-    # One X server at a time: xvfb-run -a picks a free display by its lock file,
-    # which several starting at once can all find free.
+    # One X11 case at a time: each runs editors on a server of its own, the
+    # heaviest cases of the suite, written to run alone.
     list(APPEND properties RESOURCE_LOCK xvfb)
     if(NOT suite_XVFB_ARGS)
       set(suite_XVFB_ARGS -a)
@@ -91,7 +92,7 @@ function(talver_add_test_suite)
     # gtest_discover_tests starts the program through the target's emulator, both
     # to list its cases and to run each one; the runner lists them without a server.
     set_target_properties(${suite_NAME} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${TALVER_XVFB_RUNNER};${XVFB_RUN};${suite_XVFB_ARGS};--")
+      CROSSCOMPILING_EMULATOR "${TALVER_XVFB_RUNNER};${TALVER_XVFB};${suite_XVFB_ARGS};--")
   endif()
 
   set(discovery DISCOVERY_TIMEOUT 60)

@@ -9,7 +9,8 @@
 # with the same recipe; remove the prefix (or change the recipe) to rebuild it.
 # Then it cross-builds the editor, talver-tool and the tests into build-windows/
 # and packs build-windows/talver-<version>-win64.zip, which runs on a Windows
-# machine with nothing installed.
+# machine with nothing installed, and build-windows/talver-<version>-win64.msi,
+# which installs the same files for the current user (packaging/windows/).
 # Usage: scripts/build-windows.sh [extra CMake arguments for the project...]
 # Environment: TALVER_JOBS (parallel jobs, default: the number of cores), TALVER_GUI (default ON;
 # OFF builds only the model, talver-tool and their tests, and packs nothing).
@@ -31,7 +32,9 @@ scripts/install-deps.sh \
   dpkg-dev \
   googletest \
   netpbm \
-  qt6-translations-l10n
+  qt6-translations-l10n \
+  wixl \
+  msitools
 gtest_version=$(dpkg-query -W -f='${Version}' googletest | sed 's/-[^-]*$//')
 # Part of every recipe: libraries built by another compiler release are rebuilt.
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
@@ -204,9 +207,24 @@ pack_zip() {
   log "package: $zip ($(du -h "$zip" | cut -f1))"
 }
 
+# The Windows Installer package beside the zip, of the same files
+# (packaging/windows/make-msi.sh).
+pack_msi() {
+  [ "$gui" = ON ] || return 0
+  local zip version msi
+  zip=$(ls "$build"/talver-*-win64.zip)
+  version=${zip##*/talver-}
+  version=${version%-win64.zip}
+  msi=$build/talver-$version-win64.msi
+  log "building the Windows Installer package"
+  packaging/windows/make-msi.sh "$zip" "$version" "$build/app/talver.ico" "$msi"
+  log "package: $msi ($(du -h "$msi" | cut -f1))"
+}
+
 # Without the GUI nothing needs Qt.
 [ "$gui" = ON ] && build_qt
 build_gtest
 prepare_json
 build_project "$@"
 pack_zip
+pack_msi

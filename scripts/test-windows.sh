@@ -10,9 +10,11 @@
 #   editor.sh     the zip in an empty prefix: title, keys and the save dialog
 #                 against the Linux editor, the recent files in the registry
 #   clipboard.sh  copy and paste between talver.exe and clipboard-peer.exe
+#   msi.sh        the MSI in an empty prefix: installed without administrator
+#                 rights, the open command of .tlv, an upgrade in place, the removal
 # The Linux programs to compare with come from build/ (scripts/test.sh builds
 # it; here only what is missing is built), or from TALVER_LINUX_BUILD.
-# TALVER_WINDOWS_PARTS picks parts by name (default "suites tool editor clipboard").
+# TALVER_WINDOWS_PARTS picks parts by name (default "suites tool editor clipboard msi").
 # TALVER_GUI=OFF builds no Qt and no editor: then only the model and tool suites
 # run in "suites", and the parts are "suites tool". From an empty cache on two
 # cores, CI (.ci/run: scripts/test.sh, then this) took about 47 minutes at the
@@ -22,7 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=${TALVER_LINUX_BUILD:-$(pwd)/build}
 jobs=${TALVER_JOBS:-$(nproc)}
-if [ "${TALVER_GUI:-ON}" = ON ]; then default_parts="suites tool editor clipboard"; else default_parts="suites tool"; fi
+if [ "${TALVER_GUI:-ON}" = ON ]; then default_parts="suites tool editor clipboard msi"; else default_parts="suites tool"; fi
 parts=${TALVER_WINDOWS_PARTS:-$default_parts}
 
 scripts/build-windows.sh "$@"

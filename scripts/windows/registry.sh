@@ -50,3 +50,16 @@ registry_value() { # file key name
   value=${value//$'\001'/\\\\}
   printf '%b' "$value"
 }
+
+# The keys below `parent` that hold the string value name=value, one a line, in
+# Wine's spelling (as registry_value takes them once unescaped: ASCII names only).
+registry_keys_with() { # file parent name value
+  local parent value
+  parent=$(wine_escape "$2")
+  value="\"$(wine_escape "$3")\"=\"$(wine_escape "$4")\""
+  PARENT="[${parent,,}\\\\" VALUE="$value" awk '
+    BEGIN { parent = ENVIRON["PARENT"]; value = ENVIRON["VALUE"] }
+    /^\[/ { key = ""; if (index(tolower($0), parent) == 1) { key = substr($0, 2); sub(/\] [0-9]*$/, "", key) } next }
+    key != "" && $0 == value { gsub(/\\\\/, "\\", key); print key; key = "" }
+  ' "$1"
+}

@@ -6,7 +6,7 @@
 
 # Cases of the Windows build that suites.sh leaves out.
 declare -A left_out_under_wine=(
-  [packaging.InstallsTheDesktopIntegration]="the Linux desktop integration (desktop entry, hicolor icons, MIME type); the Windows package is the zip, checked by editor.sh"
+  [packaging.InstallsTheDesktopIntegration]="the Linux desktop integration (desktop entry, hicolor icons, MIME type); the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
 )
 
 # Cases built for Linux only (ctest's name without a parameter's "  # GetParam() = ..." note).
@@ -51,6 +51,16 @@ declare -A linux_only=(
   [cli.ToolExport.RefusesWhatIsNoFileAtOnce]="a FIFO as the readable copy's output (mkfifo)"
   [cli.ToolMemory.RunningOutIsAMessageAndExitOneNotAnAbort_NotUnderAddressSanitizer]="a sparse file and a child limited in address space (setrlimit)"
   [cli.ToolSpecialFiles.DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoot]="makes device nodes (mknod, as root)"
+  # File names as bytes, and failures injected into system calls.
+  [files.NativePaths.KeepEveryByteThroughAStringAndShowWhatIsNotUtf8AsReplacement]="file names that are not UTF-8, which POSIX names may be and Windows names (UTF-16) never are"
+  [files.ByteNames.OpenFromTheCommandLineShowReadablyAndSaveUnderTheSameBytes]="opens and saves a file whose name is not UTF-8"
+  [files.ByteNames.ADropAndTheRecentFilesOpenThemAcrossARestart]="drops and reopens a file whose name is not UTF-8"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/EditorSave]="fails the editor's save call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/ExportJson]="fails export-json call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/ImportJson]="fails import-json call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/EditorSave]="an ACL or attribute the editor's save cannot carry over, made to fail through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ExportJson]="an ACL or attribute export-json cannot carry over, made to fail through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ImportJson]="an ACL or attribute import-json cannot carry over, made to fail through an LD_PRELOAD library"
   # The editor on an X server (its suites need xvfb-run; editor.sh and clipboard.sh drive talver.exe instead).
   [clipboard.CrossProcess.ACopyIsReadableTextAndHtmlForAnotherProgram]="reads the X clipboard's text and HTML targets from a second process; windows.ClipboardExchange reads the copy from a Win32 program"
   [clipboard.CrossProcess.ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother]="two Linux editors on an X clipboard; windows.ClipboardExchange and clipboard.sh exchange blocks with a Win32 program"
@@ -69,7 +79,7 @@ declare -A linux_only=(
   [export.ExportCommands.ThePreviewPaintsThePagesThatPrintWould]="the print preview's pages, which need Qt's print support"
   [export.ExportWritersTest.WrittenThroughTheSafeReplacement]="a FIFO and a read-only folder as the export's target (mkfifo, permission bits)"
   # The Debian package.
-  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows package is the zip, checked by editor.sh"
+  [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
   [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"
   [shell.ShellTest.CapAndNumPanesFollowRealKeyPresses]="X11 lock keys (XkbGetIndicatorState); windows.ShellTest.LockKeyPanesFollowTheKeysAsWindowsKeepsThem reads GetKeyState"
 )

@@ -36,6 +36,12 @@ list_tests "$build" > "$work/windows-tests"
 
 log "cases not run under Wine"
 for name in "${!left_out_under_wine[@]}"; do printf '  %s: %s\n' "$name" "${left_out_under_wine[$name]}"; done
+# A Linux build with only the programs (scripts/test-windows.sh builds no more)
+# lists each unbuilt test program as one NAME_NOT_BUILT: its cases are unknown.
+if grep -q '_NOT_BUILT$' "$work/linux-tests"; then
+  log "the Linux build's test programs are not all built (scripts/test.sh builds them): the Linux-only cases are not compared"
+  : > "$work/linux-tests"
+fi
 while read -r name; do
   if reason=$(linux_only_reason "$name"); then
     printf '  %s: %s\n' "$name" "$reason"

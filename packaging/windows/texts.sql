@@ -1,0 +1,5 @@
+UPDATE Property SET Value='Тальвер - создать' WHERE Property='ProductName'
+UPDATE Directory SET DefaultDir='Тальвер' WHERE Directory='INSTALLDIR'
+UPDATE Shortcut SET Name='Тальвер - создать' WHERE Shortcut='StartMenuShortcut'
+UPDATE Registry SET Value='Шаблон Тальвер' WHERE Registry='ProgIdName'
+UPDATE LaunchCondition SET Description='Уже установлена более новая версия программы «Тальвер - создать».' WHERE Condition='NOT WIX_DOWNGRADE_DETECTED'
