@@ -4,6 +4,9 @@
 #   - Qt 6.4.2 qtbase, cross-built once from Debian's own qt6-base source package
 #     (with Debian's patches) into ${XDG_CACHE_HOME:-~/.cache}/talver/qt6-mingw-6.4.2;
 #   - GoogleTest, cross-built from /usr/src/googletest into the same cache;
+#   - Hunspell's library, cross-built (static) from Debian's hunspell source
+#     package into the same cache; the dictionaries come from Debian's
+#     hunspell-ru and hunspell-en-us packages;
 #   - nlohmann/json, copied into a prefix of its own in the cache.
 # Later runs reuse each prefix once its stamp says it was installed completely
 # with the same recipe; remove the prefix (or change the recipe) to rebuild it.
@@ -34,11 +37,14 @@ scripts/install-deps.sh \
   netpbm \
   qt6-translations-l10n \
   wixl \
-  msitools
+  msitools \
+  hunspell-ru hunspell-en-us
 gtest_version=$(dpkg-query -W -f='${Version}' googletest | sed 's/-[^-]*$//')
 # Part of every recipe: libraries built by another compiler release are rebuilt.
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 gtest_prefix=$cache/googletest-mingw-$gtest_version
+hunspell_version=1.7.1
+hunspell_prefix=$cache/hunspell-mingw-$hunspell_version
 
 log() { printf '== %s\n' "$*"; }
 
@@ -84,8 +90,10 @@ qt_features=(
 # Direct2D itself stays on: without it qwindows.dll does not link.
 qt_recipe="qtbase $qt_version, MinGW-w64 g++ $mingw_version posix: ${qt_features[*]}"
 
-fetch_qt_source() { # workdir -> extracts $workdir/qtbase
-  local work=$1
+# Extracts Debian's source package `package` (version `version`, with Debian's
+# patches) into $workdir/$name, downloading it into $workdir the first time.
+fetch_debian_source() { # package version workdir name
+  local package=$1 version=$2 work=$3 name=$4
   # A private source list: the machine's apt configuration is left as it is.
   mkdir -p "$work/lists/partial"
   echo "deb-src http://deb.debian.org/debian bookworm main" > "$work/sources.list"
@@ -94,17 +102,21 @@ fetch_qt_source() { # workdir -> extracts $workdir/qtbase
     -o "Dir::Etc::SourceParts=/dev/null"
     -o "Dir::State::Lists=$work/lists"
   )
-  if ! ls "$work"/qt6-base_6.4.2*.dsc >/dev/null 2>&1; then
-    log "fetching Debian's qt6-base source package"
+  if ! ls "$work/${package}_$version"*.dsc >/dev/null 2>&1; then
+    log "fetching Debian's $package source package"
     apt-get "${apt_opts[@]}" update -qq
-    (cd "$work" && apt-get "${apt_opts[@]}" source --download-only qt6-base)
+    (cd "$work" && apt-get "${apt_opts[@]}" source --download-only "$package")
   fi
-  rm -rf "$work/qtbase"
+  rm -rf "${work:?}/$name"
   # dpkg-source applies Debian's patches as it extracts. It cannot check the
   # .dsc's signature without Debian's keyring, but apt already checked the files
   # against the signed index they were listed in.
-  (cd "$work" && dpkg-source -x "$(ls qt6-base_6.4.2*.dsc | head -n 1)" qtbase > "$work/extract.log" 2>&1) \
+  (cd "$work" && dpkg-source -x "$(ls "${package}_$version"*.dsc | head -n 1)" "$name" > "$work/extract.log" 2>&1) \
     || { cat "$work/extract.log"; exit 1; }
+}
+
+fetch_qt_source() { # workdir -> extracts $workdir/qtbase
+  fetch_debian_source qt6-base 6.4.2 "$1" qtbase
 }
 
 build_qt() {
@@ -165,6 +177,37 @@ build_gtest() {
   rm -rf "$bld"
 }
 
+# ---------------------------------------------------------------- Hunspell
+# The library alone (cmake/hunspell-mingw), static, so that talver.exe carries
+# it (the model-only build checks the dictionaries with it too). Hunspell opens a "\\?\" path as UTF-8 through the wide file functions only
+# for Microsoft's compiler; MinGW's C++ library has the same wide open, so the
+# recipe lets MinGW take that branch too (dictionaries in a Cyrillic folder).
+build_hunspell() {
+  local recipe_dir=$root/cmake/hunspell-mingw
+  local recipe="hunspell $hunspell_version, MinGW-w64 g++ $mingw_version posix, static, wide paths for MinGW, $(cat "$recipe_dir"/* | sha256sum | cut -c1-16)"
+  if stamp_matches "$hunspell_prefix" "$recipe"; then
+    log "Hunspell for MinGW: reusing $hunspell_prefix"
+    return
+  fi
+  local work=$cache/hunspell-mingw-work
+  mkdir -p "$work"
+  fetch_debian_source hunspell "$hunspell_version" "$work" src
+  sed -i 's/^#if defined(_WIN32) && defined(_MSC_VER)$/#if defined(_WIN32)/' "$work/src/src/hunspell/csutil.cxx"
+  grep -q '^#if defined(_WIN32)$' "$work/src/src/hunspell/csutil.cxx" \
+    || { echo "Hunspell's wide path branch not found in csutil.cxx"; exit 1; }
+  log "building Hunspell $hunspell_version for MinGW"
+  local start=$SECONDS
+  rm -rf "$work/build" "$hunspell_prefix"
+  cmake -S "$recipe_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$hunspell_prefix" \
+    -DHUNSPELL_SOURCE="$work/src" > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+  cmake --build "$work/build" --parallel "$jobs" > "$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; exit 1; }
+  cmake --install "$work/build" > /dev/null
+  echo "$recipe" > "$hunspell_prefix/.talver-installed"
+  log "Hunspell built in $((SECONDS - start)) s"
+  rm -rf "$work/build" "$work/src"
+}
+
 # ---------------------------------------------------------------- nlohmann/json
 # Header-only, but Debian's CMake target names /usr/include, which would put the
 # host's C library headers in front of MinGW's: the headers and the package
@@ -185,7 +228,9 @@ prepare_json() {
 
 # ---------------------------------------------------------------- the project
 build_project() {
-  local prefixes="$qt_prefix;$gtest_prefix;$json_prefix"
+  local prefixes="$qt_prefix;$gtest_prefix;$json_prefix;$hunspell_prefix"
+  # pkg-config finds Hunspell in its Windows prefix only, never the host's.
+  export PKG_CONFIG_LIBDIR=$hunspell_prefix/lib/pkgconfig
   # Qt's CMake files take moc, rcc and uic from the host's Qt.
   local qt_host=()
   [ "$gui" = ON ] && qt_host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
@@ -224,6 +269,7 @@ pack_msi() {
 # Without the GUI nothing needs Qt.
 [ "$gui" = ON ] && build_qt
 build_gtest
+build_hunspell
 prepare_json
 build_project "$@"
 pack_zip

@@ -60,8 +60,7 @@ template <typename Editor>
 SpellField* SpellField::AttachEditor(Editor* field) {
     if (SpellField* existing = Of(field)) return existing;
     auto* spell = new SpellField(field, nullptr, field->document());
-    connect(field->document(), &QTextDocument::contentsChange, spell,
-            [spell](int from, int, int added) { spell->CheckBlocks(from, from + added); });
+    connect(field->document(), &QTextDocument::contentsChange, spell, &SpellField::NoteChange);
     field->installEventFilter(spell);
     field->viewport()->installEventFilter(spell);
     spell->CheckAll();
@@ -91,8 +90,30 @@ void SpellField::CheckAll() {
         CheckLine();
         return;
     }
+    m_pending = false;
     m_selections.clear();
     if (m_document) CheckBlocks(0, m_document->characterCount());
+}
+
+void SpellField::NoteChange(int from, int removed, int added) {
+    // Noted only: while the document changes (a clear above all) it keeps its
+    // cursors aside, and a cursor made or dropped now would be lost or freed twice.
+    if (!m_pending) {
+        m_pendingFrom = from;
+        m_pendingTo = from + added;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &SpellField::CheckPending, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pendingTo > from) m_pendingTo = std::max(from, m_pendingTo + added - removed);
+    m_pendingFrom = std::min(m_pendingFrom, from);
+    m_pendingTo = std::max(m_pendingTo, from + added);
+}
+
+void SpellField::CheckPending() {
+    if (!m_pending) return;
+    m_pending = false;
+    CheckBlocks(m_pendingFrom, m_pendingTo);
 }
 
 void SpellField::CheckLine() {
@@ -138,6 +159,7 @@ void SpellField::ShowSelections() {
 
 QList<FlaggedWord> SpellField::Flagged() const {
     if (m_line) return m_lineWords;
+    const_cast<SpellField&>(*this).CheckPending();
     QList<FlaggedWord> words;
     for (const QTextEdit::ExtraSelection& s : m_selections)
         words.push_back({s.cursor.selectionStart(), s.cursor.selectionEnd() - s.cursor.selectionStart()});
@@ -195,6 +217,8 @@ bool SpellField::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (m_line && watched == m_line && event->type() == QEvent::FontChange) m_layout.reset();
+    // The lines of a change not checked yet are checked before they are painted.
+    if (!m_line && event->type() == QEvent::Paint) CheckPending();
     if (event->type() == QEvent::ContextMenu) {
         // Reached only when nobody showed a menu of their own: the field's
         // standard menu with the spelling entries in front.

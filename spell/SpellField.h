@@ -6,8 +6,9 @@
 // A line edit draws its own text only, so the lines are painted over it right
 // after it paints. A multi-line editor shows them as extra selections, which
 // leave its document, its undo and its change signals untouched. Only what an
-// edit touched is checked again: the line of a line edit, the changed lines of
-// a multi-line text.
+// edit touched is checked again: the line of a line edit at once, the changed
+// lines of a multi-line text once the change is over (before they are painted,
+// or when asked for the underlined words).
 #pragma once
 
 #include "spell/SpellService.h"
@@ -56,6 +57,9 @@ private:
     template <typename Editor>
     static SpellField* AttachEditor(Editor* field);
     void CheckLine();
+    // A change of the document: its lines are checked once the change is over.
+    void NoteChange(int from, int removed, int added);
+    void CheckPending();
     // Checks the lines of the document from `from` to `to` (positions) again.
     void CheckBlocks(int from, int to);
     void CheckAll();
@@ -75,6 +79,10 @@ private:
     std::unique_ptr<QTextLayout> m_layout;
     QList<QTextEdit::ExtraSelection> m_selections;  // their cursors follow the edits
     bool m_painting = false;
+    // The stretch of the document changed since its lines were last checked.
+    bool m_pending = false;
+    int m_pendingFrom = 0;
+    int m_pendingTo = 0;
 };
 
 }  // namespace spell

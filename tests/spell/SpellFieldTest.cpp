@@ -11,7 +11,9 @@
 #include "spell/SpellService.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,6 +152,29 @@ TEST_F(SpellTest, TheTextIsCheckedLineByLineAsItIsTyped) {
               Cp("Ошибкаа Первая строкка\r\nвторая %ИМЯЯ% строка\r\nthird linne"));
 }
 
+// Each item shown replaces the whole text (the document is cleared and filled
+// again), and its words are the ones underlined, however often it is switched.
+TEST_F(SpellTest, TheTextOfEveryItemShownIsCheckedAfresh) {
+    TypeInText(QStringLiteral("первыйй\nраздел"));
+    frame->m_pTree->setFocus();
+    QTest::keyClick(frame->m_pTree, Qt::Key_F2);
+    text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+    ASSERT_TRUE(FlaggedTexts(text, text->toPlainText()).isEmpty()) << "a new section has no text";
+    TypeInText(QStringLiteral("второйй раздел\nещё строкаа"));
+    for (int round = 0; round < 4; ++round) {
+        frame->m_pTree->setFocus();
+        QTest::keyClick(frame->m_pTree, round % 2 == 0 ? Qt::Key_Up : Qt::Key_Down);
+        text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+        const QStringList expected = round % 2 == 0 ? QStringList{"первыйй"} : QStringList{"второйй", "строкаа"};
+        EXPECT_EQ(FlaggedTexts(text, text->toPlainText()), expected) << round;
+        QApplication::processEvents();  // painted with its lines
+    }
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    TypeText(text, QStringLiteral(" ошибкаа"));
+    EXPECT_EQ(FlaggedTexts(text, text->toPlainText()), (QStringList{"второйй", "строкаа", "ошибкаа"}));
+}
+
 TEST_F(SpellTest, ASuggestionFromTheMenuReplacesTheWordAsOneUndoStep) {
     TypeName(QStringLiteral("Догвор поставки"));
     const ByteString before = frame->GetTemplate().ItemAt(0)->name;
@@ -204,6 +229,18 @@ TEST_F(SpellTest, AddToDictionaryKeepsTheWordForTheNextStartAndSkipOnlyForThisOn
     name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
     TypeName(QStringLiteral("Тальверский Квазипункт"));
     EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Квазипункт"});
+}
+
+TEST_F(SpellTest, AWordListThatCannotBeWrittenIsSaidSoAndTheWordIsSkippedAllTheSame) {
+    // A folder where the list should be: nothing can be written in its place.
+    ASSERT_TRUE(QDir().mkpath(SpellService::UserDictionaryPath()));
+    TypeName(QStringLiteral("Квазипункт"));
+    RightClick(name, NameLetter(3), [](QMenu* menu) { Choose(menu, "Добавить в словарь"); });
+    EXPECT_TRUE(frame->m_wndStatusBar->Note().startsWith(QStringLiteral("Не удалось сохранить словарь пользователя: ")))
+        << frame->m_wndStatusBar->Note().toStdString();
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    EXPECT_TRUE(QFileInfo(SpellService::UserDictionaryPath()).isDir());
+    ASSERT_TRUE(QDir(SpellService::UserDictionaryPath()).removeRecursively());
 }
 
 TEST_F(SpellTest, TheViewEntrySwitchesCheckingAndTheProfileKeepsIt) {

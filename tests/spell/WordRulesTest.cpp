@@ -7,10 +7,53 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+std::string Utf8(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+#endif
+
+// Debian's dictionaries: the system's on Linux; on Windows the copies that the
+// build puts beside the programs, as the package does.
+std::string DictionaryFolder() {
+#ifdef _WIN32
+    std::wstring exe(MAX_PATH * 4, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    return Utf8(exe.substr(0, exe.find_last_of(L"\\/"))) + "\\dictionaries";
+#else
+    return "/usr/share/hunspell";
+#endif
+}
+
+// The folder the environment variable `name` names, in UTF-8; empty when unset.
+std::string FolderFromEnvironment(const char* name) {
+#ifdef _WIN32
+    const wchar_t* value = _wgetenv(std::wstring(name, name + std::char_traits<char>::length(name)).c_str());
+    return value ? Utf8(value) : std::string();
+#else
+    const char* value = std::getenv(name);
+    return value ? value : std::string();
+#endif
+}
+
+std::vector<spell::DictionaryFiles> RussianAndEnglish(const std::string& folder) {
+    return {{folder + "/ru_RU.aff", folder + "/ru_RU.dic", true},
+            {folder + "/en_US.aff", folder + "/en_US.dic", false}};
+}
 
 std::vector<std::u16string> Words(std::u16string_view text) {
     std::vector<std::u16string> words;
@@ -23,6 +66,11 @@ struct RuleCase {
     std::u16string text;
     std::vector<std::u16string> checked;
 };
+
+// Named by what it shows, so that the listed case names are the same on every system.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CheckedWords : public ::testing::TestWithParam<RuleCase> {};
 
@@ -64,11 +112,7 @@ TEST(CheckedWords, SpanPositionsAreUtf16Units) {
 
 class DebianDictionaries : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(checker.Open({{"/usr/share/hunspell/ru_RU.aff", "/usr/share/hunspell/ru_RU.dic", true},
-                                {"/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic", false}}),
-                  2u);
-    }
+    void SetUp() override { ASSERT_EQ(checker.Open(RussianAndEnglish(DictionaryFolder())), 2u) << DictionaryFolder(); }
     spell::SpellChecker checker;
 };
 
@@ -101,12 +145,30 @@ TEST_F(DebianDictionaries, AcceptedWordsAreKnownInEverySpelling) {
 
 TEST(SpellCheckerFiles, MissingAndIrregularFilesAreNotOpened) {
     spell::SpellChecker checker;
-    EXPECT_EQ(checker.Open({{"/nonexistent/ru_RU.aff", "/nonexistent/ru_RU.dic", true},
-                            {"/dev/null", "/usr/share/hunspell/en_US.dic", false},
-                            {"/usr/share/hunspell", "/usr/share/hunspell/en_US.dic", false}}),
-              0u);
+    const std::string folder = DictionaryFolder();
+    std::vector<spell::DictionaryFiles> unfit = {{"/nonexistent/ru_RU.aff", "/nonexistent/ru_RU.dic", true},
+                                                 {folder, folder + "/en_US.dic", false}};
+#ifndef _WIN32
+    unfit.push_back({"/dev/null", folder + "/en_US.dic", false});  // a device, not a file
+#endif
+    EXPECT_EQ(checker.Open(unfit), 0u);
     EXPECT_FALSE(checker.IsKnown("contract", false));
     EXPECT_TRUE(checker.Suggest("contrakt", false, 5).empty());
+}
+
+// The check of the Windows package under Wine: TALVER_DICTIONARIES names the
+// dictionaries folder of the unpacked zip (scripts/test-windows-spell.sh puts
+// it under a Cyrillic name). Skipped where it names none.
+TEST(PackagedDictionaries, GiveSuggestionsForAMisspeltRussianWord) {
+    const std::string folder = FolderFromEnvironment("TALVER_DICTIONARIES");
+    if (folder.empty()) GTEST_SKIP() << "TALVER_DICTIONARIES names no folder";
+    spell::SpellChecker checker;
+    ASSERT_EQ(checker.Open(RussianAndEnglish(folder)), 2u) << folder;
+    EXPECT_FALSE(checker.IsKnown("договр", true));
+    const auto suggestions = checker.Suggest("договр", true, 5);
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "договор"), suggestions.end());
+    EXPECT_TRUE(checker.IsKnown("поставка", true));
+    EXPECT_TRUE(checker.IsKnown("contract", false));
 }
 
 }  // namespace
