@@ -29,9 +29,25 @@ ByteString Words(std::size_t words, std::size_t seed) {
     return s;
 }
 
-// Items in lists of 16, breadth first, so the tree is five levels deep at
-// a million items: two thirds sections with a name and a text of a few words,
-// one third parameters with insertion options set.
+TemplateItem SampleItem(std::size_t n) {
+    TemplateItem item;
+    item.kind = static_cast<std::uint8_t>(n % 3 != 0);
+    if (item.kind == ItemKind::Section) {
+        item.name = Words(2, n);
+        item.text = Words(n % 4 == 0 ? 12 : 3, n + 5);
+    } else {
+        item.text = Words(2, n + 9);
+        item.newLine = static_cast<std::uint8_t>(n % 2);
+        item.tab = static_cast<std::uint8_t>(n % 5 == 0);
+    }
+    item.choiceOne = static_cast<std::uint8_t>(n % 11 != 0);
+    return item;
+}
+
+// Items numbered breadth first, 16 to a list: item n lies in list n / 16, and
+// list l > 0 holds the children of item l - 1, so the tree is five levels deep
+// at a million items. Two thirds sections with a name and a text of a few
+// words, one third parameters with insertion options set.
 Template ExportTemplate(std::size_t items) {
     constexpr std::size_t kFanout = 16;
     Template t;
@@ -39,31 +55,10 @@ Template ExportTemplate(std::size_t items) {
     t.organization = Words(4, 2);
     t.date = "01.02.2026";
     auto& lists = t.MutableLists();
-    lists.emplace_back();
-    std::size_t parentList = 0;
-    std::size_t parentPos = 0;
-    for (std::size_t made = 0; made < items;) {
-        TemplateItem item;
-        item.kind = static_cast<std::uint8_t>(made % 3 != 0);
-        if (item.kind == ItemKind::Section) {
-            item.name = Words(2, made);
-            item.text = Words(made % 4 == 0 ? 12 : 3, made + 5);
-        } else {
-            item.text = Words(2, made + 9);
-            item.newLine = static_cast<std::uint8_t>(made % 2);
-            item.tab = static_cast<std::uint8_t>(made % 5 == 0);
-        }
-        item.choiceOne = static_cast<std::uint8_t>(made % 11 != 0);
-        lists.back().push_back(std::move(item));
-        ++made;
-        if (lists.back().size() < kFanout || made == items) continue;
-        lists[parentList][parentPos].childList = static_cast<std::int32_t>(lists.size());
-        lists.emplace_back();
-        if (++parentPos == lists[parentList].size()) {
-            ++parentList;
-            parentPos = 0;
-        }
-    }
+    lists.resize((items + kFanout - 1) / kFanout);
+    for (std::size_t n = 0; n < items; ++n) lists[n / kFanout].push_back(SampleItem(n));
+    for (std::size_t l = 1; l < lists.size(); ++l)
+        lists[(l - 1) / kFanout][(l - 1) % kFanout].childList = static_cast<std::int32_t>(l);
     return t;
 }
 
