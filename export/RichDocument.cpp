@@ -5,6 +5,7 @@
 #include <QTextCursor>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -105,18 +106,43 @@ private:
     bool m_first = true;
 };
 
-}  // namespace
-
-std::unique_ptr<QTextDocument> BuildReadableDocument(const Template& tmpl, const readable::Scope& scope,
-                                                     const QString& title) {
+std::unique_ptr<QTextDocument> NewDocument(const QString& title) {
     auto document = std::make_unique<QTextDocument>();
     // A copy is made once and never edited: no undo steps to keep.
     document->setUndoRedoEnabled(false);
     document->setMetaInformation(QTextDocument::DocumentTitle, title);
+    return document;
+}
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> BuildReadableDocument(const Template& tmpl, const readable::Scope& scope,
+                                                     const QString& title) {
+    std::unique_ptr<QTextDocument> document = NewDocument(title);
     DocumentBuilder builder(*document);
     readable::ForEachBlock(tmpl, scope, [&builder](const Block& block) {
         builder.Add(block);
         return true;
     });
     return document;
+}
+
+bool ForEachReadablePiece(const Template& tmpl, const readable::Scope& scope, const QString& title, int blocksPerPiece,
+                          const std::function<bool(QTextDocument&)>& piece) {
+    std::unique_ptr<QTextDocument> document = NewDocument(title);
+    auto builder = std::make_unique<DocumentBuilder>(*document);
+    bool any = false;
+    const bool walked = readable::ForEachBlock(tmpl, scope, [&](const Block& block) {
+        if (any && document->blockCount() >= blocksPerPiece) {
+            builder.reset();
+            if (!piece(*document)) return false;
+            document = NewDocument(title);
+            builder = std::make_unique<DocumentBuilder>(*document);
+        }
+        builder->Add(block);
+        any = true;
+        return true;
+    });
+    builder.reset();
+    return walked && piece(*document);
 }

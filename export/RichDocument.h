@@ -8,7 +8,16 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 
 std::unique_ptr<QTextDocument> BuildReadableDocument(const Template& tmpl, const readable::Scope& scope,
                                                      const QString& title);
+
+// The same copy in consecutive documents of about `blocksPerPiece` blocks each,
+// handed to `piece` one after the other (each is gone once `piece` returns):
+// a text layout cannot measure a million paragraphs in one piece, its
+// positions are fixed-point numbers that overflow beyond some 30 million
+// pixels. False when `piece` returned false.
+bool ForEachReadablePiece(const Template& tmpl, const readable::Scope& scope, const QString& title, int blocksPerPiece,
+                          const std::function<bool(QTextDocument&)>& piece);

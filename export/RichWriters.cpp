@@ -2,6 +2,7 @@
 
 #include "export/ExportFile.h"
 #include "export/RichDocument.h"
+#include "export/RichPages.h"
 
 #include <QtGui/qtguiglobal.h>
 #include <QBuffer>
@@ -38,7 +39,8 @@ QByteArray OdtBytes(QTextDocument& document) {
     return bytes;
 }
 
-QByteArray PdfBytes([[maybe_unused]] QTextDocument& document, [[maybe_unused]] const QString& title) {
+QByteArray PdfBytes([[maybe_unused]] const Template& tmpl, [[maybe_unused]] const readable::Scope& scope,
+                    [[maybe_unused]] const QString& title) {
     QByteArray bytes;
 #if QT_CONFIG(pdf)
     QBuffer buffer(&bytes);
@@ -49,9 +51,7 @@ QByteArray PdfBytes([[maybe_unused]] QTextDocument& document, [[maybe_unused]] c
         writer.setResolution(300);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Тальвер"));
-        // A document without a page size of its own is laid out on the writer's
-        // pages with margins, and each page gets its number at the foot.
-        document.print(&writer);
+        if (!PaintReadablePages(tmpl, scope, title, writer)) return {};
     }  // the writer finishes the file when it goes
 #endif
     return bytes;
@@ -60,8 +60,8 @@ QByteArray PdfBytes([[maybe_unused]] QTextDocument& document, [[maybe_unused]] c
 bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
                         const std::string& path, FileError* error) {
     if (!IsRichFormat(format)) return ExportPlain(tmpl, scope, format, title.toStdString(), path, error);
-    const std::unique_ptr<QTextDocument> document = BuildReadableDocument(tmpl, scope, title);
-    const QByteArray bytes = format == ExportFormat::Odt ? OdtBytes(*document) : PdfBytes(*document, title);
+    const QByteArray bytes = format == ExportFormat::Odt ? OdtBytes(*BuildReadableDocument(tmpl, scope, title))
+                                                         : PdfBytes(tmpl, scope, title);
     if (bytes.isEmpty()) {
         if (error) *error = SystemError(path, FileErrc::WriteError);
         return false;

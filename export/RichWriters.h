@@ -17,7 +17,7 @@ bool CanExport(ExportFormat format);
 
 // The file's bytes; empty when Qt could not write the document.
 QByteArray OdtBytes(QTextDocument& document);
-QByteArray PdfBytes(QTextDocument& document, const QString& title);
+QByteArray PdfBytes(const Template& tmpl, const readable::Scope& scope, const QString& title);
 
 // Writes the copy in `format` to `path` (UTF-8 in the model's spelling) through
 // the same safe replacement as Save. False with `error` set when it failed.

@@ -2,7 +2,7 @@
 // Print and the preview lay it out on A4 pages with their numbers. A failure
 // is a status note with its reason, as for Save.
 #include "export/ExportFormat.h"
-#include "export/RichDocument.h"
+#include "export/RichPages.h"
 #include "export/RichWriters.h"
 #include "frame/DialogStartFolder.h"
 #include "frame/FileNotes.h"
@@ -13,7 +13,6 @@
 #include "tree/TemplateTree.h"
 
 #include <QFileInfo>
-#include <QTextDocument>
 
 #ifdef TALVER_PRINT
 #include <QPageLayout>
@@ -97,15 +96,14 @@ void CMainFrame::OnFilePrint() {
     const bool selectionOffered = m_pTree && m_pTree->GetSelectedItem();
     if (!m_services.SetUpPrinter(this, printer, selectionOffered)) return;
     const WaitCursor wait;
+    bool printed = false;
     try {
-        const auto document = BuildReadableDocument(
-            m_template, ScopeOf(m_pTree, printer.printRange() == QPrinter::Selection), m_strFileName);
-        // A document without pages of its own gets the printer's, each numbered at its foot.
-        document->print(&printer);
-        if (printer.printerState() == QPrinter::Error) ShowStatusNote(kPrintFailed.toString());
+        printed = PaintReadablePages(m_template, ScopeOf(m_pTree, printer.printRange() == QPrinter::Selection),
+                                     m_strFileName, printer);
     } catch (...) {
-        ShowStatusNote(kPrintFailed.toString());
+        // Out of memory while the pages were laid out.
     }
+    if (!printed || printer.printerState() == QPrinter::Error) ShowStatusNote(kPrintFailed.toString());
 #else
     ShowStatusNote(kNoPrinting.toString());
 #endif
@@ -115,15 +113,17 @@ void CMainFrame::OnFilePrintPreview() {
 #ifdef TALVER_PRINT
     QPrinter printer(QPrinter::HighResolution);
     PrepareA4(printer, m_strFileName);
-    std::unique_ptr<QTextDocument> document;
-    try {
-        const WaitCursor wait;
-        document = BuildReadableDocument(m_template, readable::Scope{}, m_strFileName);
-    } catch (...) {
-        ShowStatusNote(kPrintFailed.toString());
-        return;
-    }
-    m_services.ShowPrintPreview(this, printer, [&document](QPrinter* target) { document->print(target); });
+    bool failed = false;
+    // The preview asks for the pages again whenever it shows them anew.
+    m_services.ShowPrintPreview(this, printer, [this, &failed](QPrinter* target) {
+        try {
+            const WaitCursor wait;
+            failed |= !PaintReadablePages(m_template, readable::Scope{}, m_strFileName, *target);
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (failed) ShowStatusNote(kPrintFailed.toString());
 #else
     ShowStatusNote(kNoPrinting.toString());
 #endif

@@ -7,9 +7,13 @@
 #include <QGridLayout>
 
 #ifdef TALVER_PRINT
+#include <QtPrintSupport/qtprintsupportglobal.h>
+#include <QPrinter>
+#if QT_CONFIG(printdialog) && QT_CONFIG(printpreviewdialog)
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
+#define TALVER_PRINT_DIALOGS 1
+#endif
 #endif
 
 #include <array>
@@ -65,7 +69,7 @@ FrameServices::ExportChoice FrameServices::GetExportFileName(QWidget* owner, con
             selectionOffered && onlySelected->isChecked()};
 }
 
-#ifdef TALVER_PRINT
+#ifdef TALVER_PRINT_DIALOGS
 bool FrameServices::SetUpPrinter(QWidget* owner, QPrinter& printer, bool selectionOffered) {
     QPrintDialog dialog(&printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selectionOffered);
@@ -79,6 +83,7 @@ void FrameServices::ShowPrintPreview(QWidget* owner, QPrinter& printer, const st
     preview.exec();
 }
 #else
+// Without Qt's print dialogs nothing is printed: the dialog counts as cancelled.
 bool FrameServices::SetUpPrinter(QWidget*, QPrinter&, bool) {
     return false;
 }

@@ -64,8 +64,9 @@ stamp_matches() { # prefix recipe
 }
 
 # ---------------------------------------------------------------- Qt qtbase
-# Only what the editor and its tests use: Core, Gui, Widgets and Test, the
-# Windows and offscreen platforms and the Windows Vista style. Everything else
+# Only what the editor and its tests use: Core, Gui, Widgets, Print Support and
+# Test, the Windows and offscreen platforms, the Windows Vista style, and the
+# PDF and ODF writers of the readable copy. Everything else
 # is switched off, so that the build stays short on a CI machine of two cores.
 qt_features=(
   -release -shared
@@ -73,7 +74,6 @@ qt_features=(
   -no-pkg-config        # the host's .pc files describe Linux libraries
   -no-opengl -no-dbus -no-icu -no-openssl -no-glib
   -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
-  -no-feature-printsupport
   -no-feature-tabletevent   # Debian's tarball lacks src/3rdparty/wintab
   -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-freetype
   # Image formats beyond the built-in XPM, PNG and BMP: none.
@@ -81,10 +81,12 @@ qt_features=(
   # The Direct2D platform plugin (a second build of the Windows platform).
   -no-feature-direct2d1_1
   # Widgets and documents the editor never shows or writes.
-  -no-feature-graphicsview -no-feature-mdiarea -no-feature-dial -no-feature-lcdnumber
-  -no-feature-calendarwidget -no-feature-colordialog -no-feature-fontdialog -no-feature-wizard
+  # (The calendar and the graphics view stay: the print dialog's date fields and the
+  # print preview are built on them.)
+  -no-feature-mdiarea -no-feature-dial -no-feature-lcdnumber
+  -no-feature-colordialog -no-feature-fontdialog -no-feature-wizard
   -no-feature-undoview -no-feature-undogroup -no-feature-undostack -no-feature-undocommand
-  -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
   -no-feature-sharedmemory -no-feature-systemsemaphore
 )
 # Direct2D itself stays on: without it qwindows.dll does not link.

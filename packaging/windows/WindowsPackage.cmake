@@ -14,6 +14,10 @@ install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets
         RUNTIME DESTINATION ${talver_package_root})
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION ${talver_package_root}/platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${talver_package_root}/styles)
+# Printing: Qt Print Support, which speaks to the system's printers itself (no plugin).
+if(TARGET Qt6::PrintSupport)
+  install(IMPORTED_RUNTIME_ARTIFACTS Qt6::PrintSupport RUNTIME DESTINATION ${talver_package_root})
+endif()
 
 # Qt's Russian texts, which the editor loads at start-up (app/QtTranslation.cpp):
 # Debian's qt6-translations-l10n, of the same Qt release.

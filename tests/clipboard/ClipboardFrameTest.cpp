@@ -127,6 +127,33 @@ TEST_F(ClipboardCommands, CopyingTheStartupSectionLeavesWorkedExampleOneBesideIt
     EXPECT_TRUE(frame->CopyToClipboard(1));
 }
 
+// Cut leaves the same readable forms as Copy: the subtree that went, not what is selected after it.
+TEST_F(ClipboardCommands, CutLeavesTheSubtreeAsTextAndHtmlToo) {
+    Template t;
+    t.AddInitialSection();
+    std::vector<ItemList>& lists = t.MutableLists();
+    lists[0][0].name = Cp("Первый");
+    lists[0][0].childList = 1;
+    TemplateItem second;
+    second.name = Cp("Второй");
+    lists[0].push_back(second);
+    TemplateItem child;
+    child.kind = ItemKind::Parameter;
+    child.text = Cp("Сумма");
+    child.tab = 1;
+    lists.push_back({child});
+    Open(t);
+    ClickRow({0});
+    ChooseFromMenu(1, QStringLiteral("П&равка"), ID_EDIT_CUT_SECTION);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(kFormat));
+    EXPECT_EQ(data->text(), QStringLiteral("Первый\n    Параметр: Сумма\n    (с табуляцией)\n"));
+    EXPECT_EQ(data->html(), QStringLiteral("<h1>Первый</h1>\n<p class=\"parameter\"><i>Параметр: Сумма</i></p>\n"
+                                           "<p class=\"note\">(с табуляцией)</p>\n"));
+    EXPECT_EQ(Tree().GetItemText(Tree().GetSelectedItem()), Cp("Второй"));
+}
+
 TEST_F(ClipboardCommands, TheCopiedBlockIsTheSmallestWholeKibibyteThatHoldsTheData) {
     // A leaf section's record is 12 bytes and its name.
     const std::pair<std::size_t, qsizetype> cases[] = {{1024, 1024}, {1025, 2048}, {3000, 3072}};

@@ -106,13 +106,24 @@ TEST_F(ExportCommands, AFailureIsAStatusNoteAndCancelDoesNothing) {
 }
 
 #ifdef TALVER_PRINT
+// Where the PDF readers cannot run, what was printed is at least a PDF file.
+void ExpectPdfFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 1000);
+}
+
 TEST_F(ExportCommands, CtrlPPrintsA4PagesWithTheirNumbers) {
     services.printTo = Path("printed.pdf");
     frame->m_pTree->setFocus();
     QTest::keyClick(frame->m_pTree, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(services.printSelectionOffered, std::vector<bool>{true});
+    ExpectPdfFile(Path("printed.pdf"));
+    SKIP_WITHOUT_READERS();
     const QString text = ReadPdf(Path("printed.pdf")).out;
     EXPECT_TRUE(text.contains(QStringLiteral("Параметр: Фамилия"))) << text.toStdString();
+    ASSERT_FALSE(Lines(text).isEmpty());
     EXPECT_EQ(Lines(text).back().trimmed(), QStringLiteral("1"));
     EXPECT_TRUE(PdfInfo(Path("printed.pdf")).out.contains(QStringLiteral("(A4)")));
     EXPECT_TRUE(PdfInfo(Path("printed.pdf")).out.contains(QStringLiteral("Title:           Договор.tlv")));
@@ -127,6 +138,8 @@ TEST_F(ExportCommands, ACancelledPrintDialogPrintsNothing) {
 TEST_F(ExportCommands, ThePreviewPaintsThePagesThatPrintWould) {
     services.previewTo = Path("preview.pdf");
     ChooseFromMenu(0, QStringLiteral("&Файл"), ID_FILE_PRINT_PREVIEW);
+    ExpectPdfFile(Path("preview.pdf"));
+    SKIP_WITHOUT_READERS();
     const QString text = ReadPdf(Path("preview.pdf")).out;
     EXPECT_TRUE(text.contains(QStringLiteral("Договор"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("(с новой строки, с табуляцией)")));

@@ -161,6 +161,45 @@ TEST_F(ExportWritersTest, PdfPagesCarryTheirNumbers) {
     }
 }
 
+// A copy too long for one text layout goes out in pieces: every item once, in
+// order, and the pages numbered on from piece to piece up to the last.
+TEST_F(ExportWritersTest, ALongPdfKeepsEveryItemAndNumbersItsPagesThrough) {
+    SKIP_WITHOUT_READERS();
+    SKIP_UNLESS_WRITTEN(ExportFormat::Pdf);
+    constexpr int kItems = 25000;  // parameters: 50,000 paragraphs with their notes
+    Template tmpl;
+    tmpl.AddInitialSection();
+    std::vector<ItemList>& lists = tmpl.MutableLists();
+    lists[0][0].childList = 1;
+    lists.emplace_back();
+    for (int i = 0; i < kItems; ++i) {
+        TemplateItem item;
+        item.kind = ItemKind::Parameter;
+        item.text = "p" + std::to_string(i);
+        item.newLine = 1;
+        lists[1].push_back(item);
+    }
+    const QString path = Export(ExportFormat::Pdf, "long.pdf", tmpl);
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages: +(\\d+)\\n")).match(PdfInfo(path).out);
+    ASSERT_TRUE(pages.hasMatch());
+    const int pageCount = pages.captured(1).toInt();
+    QStringList seen;
+    int lastNumber = 0;
+    for (const QString& line : Seen(ReadPdf(path))) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QStringLiteral("Параметр: p"))) seen.append(text.mid(11));
+        bool isNumber = false;
+        const int number = text.toInt(&isNumber);
+        if (isNumber) lastNumber = number;
+    }
+    ASSERT_EQ(seen.size(), kItems);
+    for (int i = 0; i < kItems; i += 997) EXPECT_EQ(seen[i], QString::number(i));
+    EXPECT_EQ(seen.back(), QString::number(kItems - 1));
+    EXPECT_GT(pageCount, 500);
+    EXPECT_EQ(lastNumber, pageCount);
+}
+
 TEST_F(ExportWritersTest, PlainTextIsUtf8WithTheSystemsLineEnds) {
     const std::string expected =
         "Автор: Иванов И. И.\n"

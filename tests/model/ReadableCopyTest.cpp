@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,12 @@ struct LayoutCase {
     readable::Scope scope;
     std::vector<Block> expected;
 };
+
+// The case by its name: ctest lists the cases by their printed parameter, which
+// must be the same in every run of the program.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<Node> Chain(std::size_t length) {
     std::vector<Node> nodes;
