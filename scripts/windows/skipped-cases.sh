@@ -61,6 +61,28 @@ declare -A linux_only=(
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/EditorSave]="an ACL or attribute the editor's save cannot carry over, made to fail through an LD_PRELOAD library"
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ExportJson]="an ACL or attribute export-json cannot carry over, made to fail through an LD_PRELOAD library"
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ImportJson]="an ACL or attribute import-json cannot carry over, made to fail through an LD_PRELOAD library"
+  # The file changed on disk: a POSIX shell is the other program that rewrites,
+  # replaces and deletes the file (the identity itself is checked on Windows by FileIdentity*).
+  [files.ByAnotherProgram/ChangedOnDisk.ANoteSaysSoWhenTheWindowIsActiveAgainUntilTheNextCommand/deleted]="a POSIX shell deletes the open file"
+  [files.ByAnotherProgram/ChangedOnDisk.ANoteSaysSoWhenTheWindowIsActiveAgainUntilTheNextCommand/replaced]="a POSIX shell renames a new file over the open one"
+  [files.ByAnotherProgram/ChangedOnDisk.ANoteSaysSoWhenTheWindowIsActiveAgainUntilTheNextCommand/rewritten]="a POSIX shell rewrites the open file"
+  [files.ByAnotherProgram/ChangedOnDisk.ANoteSaysSoWhenTheWindowIsActiveAgainUntilTheNextCommand/rewrittenToTheSameSize]="a POSIX shell rewrites the open file at its size, with a later mtime (touch -d)"
+  [files.ByAnotherProgram/ChangedOnDisk.SaveAsksFirstAndNoLeavesTheFileAndTheTemplate/deleted]="a POSIX shell deletes the open file"
+  [files.ByAnotherProgram/ChangedOnDisk.SaveAsksFirstAndNoLeavesTheFileAndTheTemplate/replaced]="a POSIX shell renames a new file over the open one"
+  [files.ByAnotherProgram/ChangedOnDisk.SaveAsksFirstAndNoLeavesTheFileAndTheTemplate/rewritten]="a POSIX shell rewrites the open file"
+  [files.ByAnotherProgram/ChangedOnDisk.SaveAsksFirstAndNoLeavesTheFileAndTheTemplate/rewrittenToTheSameSize]="a POSIX shell rewrites the open file at its size, with a later mtime (touch -d)"
+  [files.FileCommands.SavingOverAnUnchangedFileOrUnderAnotherNameAsksNothing]="in the same POSIX-only suite file as the cases above"
+  [files.RealDialogs.SizesAndDatesAreRussianUnderLangC]="runs the dialog case again under LANG=C LC_ALL=C, the POSIX locale variables; Windows programs take the user's locale from the system"
+  # Recovery copies through the real program: SIGKILL, three editors and a session end under Xvfb.
+  [e2e.Recovery.AKilledEditorsChangesAreOfferedAndYesGivesTheWindowThatWasOnTheScreen]="kills the Linux editor with SIGKILL under Xvfb; shell.RecoveryCopies covers the offer and the copies on every platform"
+  [e2e.Recovery.ANormalExitWithTheChangesGivenUpLeavesNoCopy]="drives the Linux editor's menu with xdotool under Xvfb"
+  [e2e.Recovery.ASessionEndKeepsTheNewestChangesThroughTheExitThatFollows]="ends an X11 desktop session through a session manager of its own (libSM)"
+  [e2e.Recovery.AThirdEditorOffersOnlyTheCopyOfTheKilledOneNotOfTheOneStillRunning]="three Linux editors under Xvfb, one killed with SIGKILL"
+  # Drag and drop with real pointer events (xdotool) on an X server.
+  [shell.TreeDrag.AnItemDraggedOntoAnotherBecomesItsLastChildAndUndoGivesTheBytesBack]="drags with xdotool's pointer under Xvfb"
+  [shell.TreeDrag.BetweenTwoEditorsTheDropCopiesTheSubtree]="drags between two Linux editors under Xvfb (X drag and drop)"
+  [shell.TreeDrag.IntoItsOwnSubtreeOrAfterEscapeNothingChanges]="drags with xdotool's pointer under Xvfb"
+  [shell.TreeDrag.WithCtrlTheItemIsCopied]="drags with xdotool's pointer and Ctrl under Xvfb"
   # The editor on an X server (its suites need xvfb-run; editor.sh and clipboard.sh drive talver.exe instead).
   [clipboard.CrossProcess.ACopyIsReadableTextAndHtmlForAnotherProgram]="reads the X clipboard's text and HTML targets from a second process; windows.ClipboardExchange reads the copy from a Win32 program"
   [clipboard.CrossProcess.ASubtreeCopiedInOneEditorIsPastedAndSavedInAnother]="two Linux editors on an X clipboard; windows.ClipboardExchange and clipboard.sh exchange blocks with a Win32 program"
@@ -71,12 +93,6 @@ declare -A linux_only=(
   [e2e.KeyInput.AFileNamedOnTheCommandLineIsEditedByKeysAndSavedThroughTheDialog]="xdotool keys into the Linux editor; editor.sh types F2 F3 F4 and saves through the dialog in talver.exe"
   [e2e.KeyInput.EditingKeysAndArrowsBuildTheTreeThatIsSaved]="xdotool keys into the Linux editor under Xvfb"
   [e2e.KeyboardLayouts.CtrlNOSAndTheMnemonicsWorkOnEveryLayout]="switches X keyboard layouts (setxkbmap); shell.LayoutKeys checks the keys by layout on every platform"
-  # Printing and the print preview: the Windows Qt build leaves out print support
-  # (scripts/build-windows.sh: -no-feature-printsupport).
-  [export.ExportCommands.ACancelledPrintDialogPrintsNothing]="the print dialog, which needs Qt's print support"
-  [export.ExportCommands.CtrlPPrintsA4PagesWithTheirNumbers]="prints to a PDF through QPrinter, which needs Qt's print support"
-  [export.ExportCommands.TheDesktopPreviewWindow]="the print preview window, which needs Qt's print support"
-  [export.ExportCommands.ThePreviewPaintsThePagesThatPrintWould]="the print preview's pages, which need Qt's print support"
   [export.ExportWritersTest.WrittenThroughTheSafeReplacement]="a FIFO and a read-only folder as the export's target (mkfifo, permission bits)"
   # The Debian package.
   [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
