@@ -68,6 +68,7 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
     std::size_t Offset() const { return m_pos; }
+    std::size_t Left() const { return m_size - m_pos; }
     bool U8(std::uint8_t& v) {
         if (!Has(1)) return false;
         v = m_data[m_pos++];

@@ -148,6 +148,10 @@ public:
 
 private:
     TemplateItem* MutableItemAt(ItemAddress address);
+    // Reads the file format from the whole bytes or from a file as it streams
+    // in (model/TemplateFile.cpp).
+    template <typename Source>
+    bool LoadFrom(Source& source, LoadReport& report);
 
     std::vector<ItemList> m_lists;
     LinkIndex m_linkIndex;  // who names each list; see model/LinkIndex.h

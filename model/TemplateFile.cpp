@@ -3,9 +3,10 @@
 #include "model/ByteCodec.h"
 #include "model/Template.h"
 #include "model/TemplateRepair.h"
-#include "model/io/FileRead.h"
+#include "model/io/FileStream.h"
 #include "model/io/FileWrite.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,21 +142,82 @@ struct ShortRead {
     std::size_t position;
 };
 
+// The most that the header and one item record can take.
+constexpr std::size_t kHeaderMost = 1 + 3 * (2 + MaxStringBytes) + 2;
+constexpr std::size_t kItemRecordMost = bytecodec::kItemRecordFixed + 2 * MaxStringBytes;
+
+// The whole file in memory.
+class WholeBytes {
+public:
+    explicit WholeBytes(std::span<const std::uint8_t> bytes) : m_in(bytes) {}
+    bytecodec::Reader& Ahead(std::size_t /*needed*/) { return m_in; }
+    std::size_t Offset() const { return m_in.Offset(); }
+
+private:
+    bytecodec::Reader m_in;
+};
+
+// A file read in pieces into one buffer of its own, so that no second copy of
+// a large file stands beside the template while it is built. Before each
+// record the reader asks for the most that the record can take; the window
+// then holds that much, or everything up to the end of the file.
+class StreamedBytes {
+public:
+    static constexpr std::size_t kBuffer = 1 << 20;
+    static_assert(kBuffer >= kHeaderMost && kBuffer >= 2 * kItemRecordMost);
+
+    explicit StreamedBytes(FileStream& file) : m_file(file), m_buffer(new std::uint8_t[kBuffer]) {}
+    bytecodec::Reader& Ahead(std::size_t needed) {
+        if (!m_end && m_in.Left() < needed) Refill();
+        return m_in;
+    }
+    std::size_t Offset() const { return m_consumed + m_in.Offset(); }
+    // The system failed to read: the bytes stopped there, and the file is not
+    // read at all.
+    bool Failed() const { return m_failed; }
+
+private:
+    void Refill() {
+        const std::size_t kept = m_in.Left();
+        const std::size_t done = m_in.Offset();
+        if (kept > 0) std::memmove(m_buffer.get(), m_buffer.get() + done, kept);
+        m_consumed += done;
+        const std::ptrdiff_t n = m_file.Read(m_buffer.get() + kept, kBuffer - kept);
+        if (n < 0) {
+            m_failed = m_end = true;
+            m_in = bytecodec::Reader({m_buffer.get(), 0});
+            return;
+        }
+        const std::size_t read = static_cast<std::size_t>(n);
+        m_end = read < kBuffer - kept;  // Read fills what it is given unless the file ended
+        m_in = bytecodec::Reader({m_buffer.get(), kept + read});
+    }
+
+    FileStream& m_file;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    bytecodec::Reader m_in{std::span<const std::uint8_t>{}};
+    std::size_t m_consumed = 0;  // bytes of the file before the buffer's first
+    bool m_end = false;
+    bool m_failed = false;
+};
+
 // Reads `listCount` lists, noting every link in the index of list parents and
 // in the soundness check while it goes by, which spares sound files the repair
 // walk. Lists and items are reserved at their announced counts.
-std::optional<ShortRead> ReadLists(bytecodec::Reader& in, std::size_t listCount, std::vector<ItemList>& lists,
+template <typename Source>
+std::optional<ShortRead> ReadLists(Source& source, std::size_t listCount, std::vector<ItemList>& lists,
                                    LinkIndex& index, SoundLinkCheck& links) {
     index.StartLoading(listCount);
     lists.reserve(listCount);
     for (std::size_t l = 0; l < listCount; ++l) {
         ItemList& list = lists.emplace_back();
         std::uint16_t itemCount = 0;
-        if (!in.U16(itemCount)) return ShortRead{FilePart::ItemCount, l, 0};
+        if (!source.Ahead(2).U16(itemCount)) return ShortRead{FilePart::ItemCount, l, 0};
         list.reserve(itemCount);
         for (std::size_t i = 0; i < itemCount; ++i) {
             TemplateItem& item = list.emplace_back();
             std::uint32_t childList = 0;
+            bytecodec::Reader& in = source.Ahead(kItemRecordMost);
             if (!in.U32(childList) || !in.ItemTail(item)) {
                 list.pop_back();  // an item the end cut short is left out
                 return ShortRead{FilePart::Item, l, i};
@@ -171,15 +233,14 @@ std::optional<ShortRead> ReadLists(bytecodec::Reader& in, std::size_t listCount,
 
 }  // namespace
 
-bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report) {
-    LoadReport local;
-    LoadReport& r = report != nullptr ? *report : local;
+template <typename Source>
+bool Template::LoadFrom(Source& source, LoadReport& r) {
     r = LoadReport{};
 
-    bytecodec::Reader in(bytes);
+    bytecodec::Reader& in = source.Ahead(kHeaderMost);
     std::uint8_t signature = 0;
     if (!in.U8(signature) || signature != kSignature) {
-        r.error.code = bytes.empty() ? FileErrc::Empty : FileErrc::NotTemplate;
+        r.error.code = source.Offset() == 0 ? FileErrc::Empty : FileErrc::NotTemplate;
         return false;
     }
     // Loading replaces whatever the template held, so list i of the file is
@@ -194,7 +255,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
         r.error.part = part;
         r.error.list = list;
         r.error.position = position;
-        r.error.offset = in.Offset();
+        r.error.offset = source.Offset();
         RepairTemplate(*this, r.repairs);
         // The repair wrote through the lists and kept nothing of them: what it
         // left is sound, so deletions may use their index again.
@@ -209,7 +270,7 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     if (!in.U16(listCount)) return fail(FilePart::ListCount);
 
     SoundLinkCheck links(listCount);
-    if (const std::optional<ShortRead> cut = ReadLists(in, listCount, m_lists, m_linkIndex, links))
+    if (const std::optional<ShortRead> cut = ReadLists(source, listCount, m_lists, m_linkIndex, links))
         return fail(cut->part, cut->list, cut->position);
     r.ok = true;
     m_linkIndex.FinishLoading(links.Sound());
@@ -220,19 +281,34 @@ bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* re
     return true;
 }
 
+bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report) {
+    LoadReport local;
+    WholeBytes source(bytes);
+    return LoadFrom(source, report != nullptr ? *report : local);
+}
+
 bool Template::Load(const std::string& path, LoadReport* report) {
-    // The signature is checked before the rest is read: a large file, or one that
-    // is not a file at all, costs nothing when it is not a template.
-    FileContent content;
+    LoadReport local;
+    LoadReport& r = report != nullptr ? *report : local;
+    // The signature is checked before anything else is read or allocated: a
+    // large file, or one that is not a file at all, costs nothing when it is
+    // not a template. The rest is parsed as it is read.
+    FileStream file;
     FileError error;
-    if (!ReadWholeFile(path, content, &error, kSignature)) {
-        if (report != nullptr) {
-            *report = LoadReport{};
-            report->error = std::move(error);
-        }
+    if (!file.Open(path, &error, kSignature)) {
+        r = LoadReport{};
+        r.error = std::move(error);
         return false;
     }
-    const bool loaded = LoadFromBytes(content.Bytes(), report);
-    if (report != nullptr && !loaded) report->error.path = path;
+    StreamedBytes source(file);
+    const bool loaded = LoadFrom(source, r);
+    if (source.Failed()) {
+        // What was read before the failure is not the file: nothing of it stays.
+        ClearLists();
+        r = LoadReport{};
+        file.ReportReadFailure(&r.error);
+        return false;
+    }
+    if (!loaded) r.error.path = path;
     return loaded;
 }

@@ -188,33 +188,35 @@ void BM_Rebuild1M_vs_QTreeWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_Rebuild1M_vs_QTreeWidget)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A name typed letter by letter into the section at depth 2 of either template.
+// A name typed letter by letter into the section at depth 2 of templates of
+// 1,000, 100,000 and 1,000,000 items, by turns.
 void BM_Keystroke_1M_vs_1k(benchmark::State& state) {
     Pane small(MakeTemplate(1000, kFanout, kFanout));
+    Pane middle(MakeTemplate(100'000, kFanout, kFanout));
     Pane large(MillionTemplate());
-    const TreeItem inSmall = small.At({0, 0, 0});
-    const TreeItem inLarge = large.At({0, 0, 0});
-    small.tree->SelectItem(inSmall);
-    large.tree->SelectItem(inLarge);
+    for (Pane* pane : {&small, &middle, &large}) pane->tree->SelectItem(pane->At({0, 0, 0}));
     const auto keystroke = [](Pane& pane, const ByteString& name) {
         const TemplateItem& item = *pane.tmpl.ItemAt(pane.tree->GetItemData(pane.tree->GetSelectedItem()));
         const ByteString text = item.text;
         return Seconds([&] { pane.tree->ApplyProperties(name, text, 1, 0, 0); });
     };
     ByteString name;
-    double smallSeconds = 0, largeSeconds = 0;
+    double smallSeconds = 0, middleSeconds = 0, largeSeconds = 0;
     for (auto _ : state) {
         name.push_back(static_cast<char>(0xE0 + name.size() % 32));
         if (name.size() > 40) name.clear();
         smallSeconds += keystroke(small, name);
+        middleSeconds += keystroke(middle, name);
         const double s = keystroke(large, name);
         largeSeconds += s;
         state.SetIterationTime(s);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["1k_us"] = 1e6 * smallSeconds / n;
+    state.counters["100k_us"] = 1e6 * middleSeconds / n;
     state.counters["1M_us"] = 1e6 * largeSeconds / n;
     state.counters["ratio_1M_to_1k"] = largeSeconds / smallSeconds;
+    state.counters["ratio_100k_to_1k"] = middleSeconds / smallSeconds;
 }
 BENCHMARK(BM_Keystroke_1M_vs_1k)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 

@@ -1,6 +1,6 @@
 #include "model/io/FileRead.h"
 
-#include "model/io/InputFile.h"
+#include "model/io/FileStream.h"
 #include "model/io/ReportError.h"
 
 #include <algorithm>
@@ -57,15 +57,14 @@ std::size_t FirstCapacity(std::uint64_t size, bool& fits) {
     return !fits ? 0 : size > 0 ? static_cast<std::size_t>(size) + 1 : 4096;
 }
 
-// Reads the rest of `file` into `storage`, after the `used` bytes (0, or the
-// first byte already read into `first`). Throws std::bad_alloc when it does not fit.
+// Reads all of `file` into `storage`. Throws std::bad_alloc when it does not fit.
 template <typename Storage>
-bool ReadRest(InputFile& file, Storage& storage, std::uint8_t first, std::size_t used) {
+bool ReadRest(FileStream& file, Storage& storage) {
     bool fits = false;
-    std::size_t capacity = std::max(FirstCapacity(file.Size(), fits), used + 1);
+    std::size_t capacity = FirstCapacity(file.Size(), fits);
     if (!fits) throw std::bad_alloc();
     std::uint8_t* data = storage.Reserve(capacity, 0);
-    if (used == 1) data[0] = first;
+    std::size_t used = 0;
     for (;;) {
         if (used == capacity) {
             // It grew while it was read.
@@ -75,8 +74,8 @@ bool ReadRest(InputFile& file, Storage& storage, std::uint8_t first, std::size_t
         }
         const std::ptrdiff_t n = file.Read(data + used, capacity - used);
         if (n < 0) return false;
-        if (n == 0) break;
         used += static_cast<std::size_t>(n);
+        if (used < capacity) break;  // Read fills what it is given unless the file ended
     }
     storage.Finish(used);
     return true;
@@ -85,26 +84,12 @@ bool ReadRest(InputFile& file, Storage& storage, std::uint8_t first, std::size_t
 template <typename Storage>
 bool ReadInto(const std::string& path, Storage& storage, std::optional<std::uint8_t> requiredFirstByte,
               FileError* error) {
-    InputFile file;
-    if (!file.Open(path, error)) return false;
-    std::uint8_t first = 0;
-    std::size_t used = 0;
-    if (requiredFirstByte) {
-        // Nothing is allocated for a file that is not what the caller reads.
-        const std::ptrdiff_t n = file.Read(&first, 1);
-        if (n < 0) {
-            file.ReportReadFailure(error, path);
-            return false;
-        }
-        if (n == 0 || first != *requiredFirstByte) {
-            ReportError(error, path, n == 0 ? FileErrc::Empty : FileErrc::NotTemplate);
-            return false;
-        }
-        used = 1;
-    }
+    // Nothing is allocated for a file that is not what the caller reads.
+    FileStream file;
+    if (!file.Open(path, error, requiredFirstByte)) return false;
     try {
-        if (ReadRest(file, storage, first, used)) return true;
-        file.ReportReadFailure(error, path);
+        if (ReadRest(file, storage)) return true;
+        file.ReportReadFailure(error);
         return false;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {

@@ -232,6 +232,65 @@ TEST_F(TemplateFile, LoadFailuresLeaveNoLists) {
     }
 }
 
+// A file much larger than the pieces in which Load reads it, with records of
+// every size lying across the pieces' edges: whole or cut short anywhere, it
+// loads exactly as its bytes do, with the same report.
+TEST_F(TemplateFile, LargeFilesLoadAsTheirBytesWholeOrCut) {
+    std::mt19937 random(20270102);
+    Template big;
+    big.author.assign(65535, 'a');
+    big.date = "2027";
+    auto& lists = big.MutableLists();
+    lists.resize(40);
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        for (std::size_t i = 0; i < 3 + random() % 40; ++i) {
+            TemplateItem item;
+            item.kind = static_cast<std::uint8_t>(random() % 2);
+            item.choiceOne = static_cast<std::uint8_t>(random() % 256);
+            item.newLine = static_cast<std::uint8_t>(random() % 256);
+            item.tab = static_cast<std::uint8_t>(random() % 256);
+            const std::size_t longest = random() % 4 == 0 ? 65535 : 3000;
+            item.name.assign(random() % (longest + 1), static_cast<char>('A' + l % 26));
+            item.text.assign(random() % (longest + 1), static_cast<char>(0xC0 + i % 64));
+            lists[l].push_back(std::move(item));
+        }
+        if (l + 1 < lists.size()) lists[l][l % lists[l].size()].childList = static_cast<std::int32_t>(l + 1);
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(big.SaveToBytes(bytes));
+    ASSERT_GT(bytes.size(), std::size_t{5} << 20);
+
+    std::vector<std::size_t> lengths = {bytes.size(), bytes.size() - 1, 65536, 65538, 65540};
+    for (std::size_t megabyte = 1; megabyte <= 5; ++megabyte)
+        for (const std::size_t around : {(megabyte << 20) - 1, megabyte << 20, (megabyte << 20) + 5})
+            lengths.push_back(around);
+    for (int k = 0; k < 12; ++k) lengths.push_back(random() % bytes.size());
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const std::span<const std::uint8_t> cut = std::span(bytes).first(length);
+        Template fromBytes;
+        LoadReport bytesReport;
+        const bool bytesLoaded = fromBytes.LoadFromBytes(cut, &bytesReport);
+
+        const std::string path =
+            Write("cut.tlv", std::string_view(reinterpret_cast<const char*>(cut.data()), cut.size()));
+        Template fromFile;
+        LoadReport fileReport;
+        EXPECT_EQ(fromFile.Load(path, &fileReport), bytesLoaded);
+        EXPECT_EQ(fileReport.ok, bytesReport.ok);
+        EXPECT_EQ(fileReport.error.code, bytesReport.error.code);
+        EXPECT_EQ(fileReport.error.offset, bytesReport.error.offset);
+        EXPECT_EQ(fileReport.error.part, bytesReport.error.part);
+        EXPECT_EQ(fileReport.error.list, bytesReport.error.list);
+        EXPECT_EQ(fileReport.error.position, bytesReport.error.position);
+        EXPECT_EQ(fileReport.repairs.size(), bytesReport.repairs.size());
+        EXPECT_TRUE(fromFile == fromBytes);
+        if (length == bytes.size()) {
+            EXPECT_TRUE(fromFile == big);
+        }
+    }
+}
+
 TEST_F(TemplateFile, TooBigTemplateWritesNothing) {
     const std::string path = Write("old.tlv", Chars(kExample1));
     Template t = Example1();

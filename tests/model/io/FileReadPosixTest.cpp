@@ -138,8 +138,11 @@ TEST_F(FileRead, HugeTemplateFailsForWantOfMemory) {
     const std::string huge = dir + "/huge.tlv";
     if (!MakeSparse(huge, '\xD0', kHuge))
         GTEST_SKIP() << "the file system of " << dir << " refuses a sparse file of 1 TiB";
-    EXPECT_EQ(LoadInChild(huge, false), static_cast<int>(FileErrc::OutOfMemory));
     EXPECT_EQ(ReadInChild(huge), static_cast<int>(FileErrc::OutOfMemory));
+    // Load parses the file as it reads it and stops where the format ends: the
+    // zeros after the signature are a template without lists, and the rest of
+    // the terabyte is neither read nor held.
+    EXPECT_EQ(LoadInChild(huge, false), kChildLoaded);
 }
 
 TEST_F(FileRead, AFileLargerThanItClaimsIsReadToItsEnd) {
