@@ -148,20 +148,14 @@ void EditHistory::Reset() {
 
 HistoryChange EditHistory::Travel(bool forward) {
     const StructureEffect effect = forward ? m_history.NextRedoEffect() : m_history.NextUndoEffect();
-    std::optional<TreeRowState> rows;
-    TreeRowState::RowPath movedFrom;
-    if (m_tree && effect.kind != StructureEffect::Kind::None) rows = RowsAcross(effect);
-    if (m_tree && effect.kind == StructureEffect::Kind::Moves)
-        movedFrom = m_tree->RowsOf(m_tree->FindItemByAddress(effect.address));
     const HistoryChange change = forward ? m_history.Redo(m_template) : m_history.Undo(m_template);
-    if (m_tree) ShowChange(change, forward, effect, rows, movedFrom);
+    if (m_tree) ShowChange(change, forward, effect);
     return change;
 }
 
 // ---- Bringing the tree in step
 
-void EditHistory::ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect,
-                             const std::optional<TreeRowState>& rows, const TreeRowState::RowPath& movedFrom) {
+void EditHistory::ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect) {
     switch (change.scope) {
     case HistoryChange::Scope::Nothing:
     case HistoryChange::Scope::Refused:
@@ -172,8 +166,16 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
             m_tree->DeleteAllItems();
             m_tree->RebuildTree();
             m_tree->SelectItem(m_tree->GetRootItem());
-        } else {
-            ShowStructureChange(rows ? *rows : TreeRowState{}, effect, change.select, movedFrom);
+            return;
+        }
+        if (!change.listsChanged && ShowLeafChange(effect, change.select)) return;
+        {
+            // Read from the tree, which still shows the template as it was.
+            const TreeRowState rows = effect.kind != StructureEffect::Kind::None ? RowsAcross(effect) : TreeRowState{};
+            TreeRowState::RowPath movedFrom;
+            if (effect.kind == StructureEffect::Kind::Moves)
+                movedFrom = m_tree->RowsOf(m_tree->FindItemByAddress(effect.address));
+            ShowStructureChange(rows, effect, change.select, movedFrom);
         }
         return;
     case HistoryChange::Scope::Properties: {
@@ -190,6 +192,24 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
         return;
     }
     }
+}
+
+bool EditHistory::ShowLeafChange(const StructureEffect& effect, std::optional<ItemAddress> select) {
+    const TreeItem selectedBefore = m_tree->GetSelectedItem();
+    TreeItem near;
+    if (effect.kind == StructureEffect::Kind::Inserts) near = m_tree->ShowLeafInserted(effect.address);
+    if (effect.kind == StructureEffect::Kind::Removes) near = m_tree->ShowLeafRemoved(effect.address);
+    if (!near) return false;
+    // The history names the item to select; the tree's guess is the same one
+    // unless the step says otherwise.
+    if (select && m_tree->GetItemData(near) != *select) near = m_tree->FindItemByAddress(*select);
+    if (!near) near = m_tree->GetRootItem();
+    if (m_tree->GetSelectedItem() != near)
+        m_tree->SelectItem(near);
+    else if (selectedBefore == near)
+        m_tree->OnSelChanged();  // the same row, perhaps at a new address
+    // Otherwise the selection moved to it off the removed leaf, reported then.
+    return true;
 }
 
 TreeRowState EditHistory::RowsAcross(const StructureEffect& effect) const {

@@ -97,9 +97,14 @@ private:
                              const TreeRowState::RowPath& movedFrom = {});
     // Why a move or copy to `place` of `target` was refused.
     Outcome Refusal(ItemAddress target, PastePlace place) const;
-    // Brings the tree in step after an undone or redone step.
-    void ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect,
-                    const std::optional<TreeRowState>& rows, const TreeRowState::RowPath& movedFrom);
+    // Brings the tree in step after an undone or redone step. The tree still
+    // shows the template as it was before the step, so the rows across the
+    // change are read from it here.
+    void ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect);
+    // A leaf put in or taken out without a change of lists, followed in place:
+    // one row in or out, its siblings renumbered, `select` selected. False,
+    // nothing changed, for any other step or a tree that does not fit it.
+    bool ShowLeafChange(const StructureEffect& effect, std::optional<ItemAddress> select);
 
     Template& m_template;
     TemplateHistory m_history;

@@ -265,6 +265,63 @@ void CTemplateTree::RenumberChildren(TreeItem parent) {
     }
 }
 
+std::optional<TreeItem> CTemplateTree::ListOwner(std::uint16_t list) {
+    if (list == 0) return kTreeRoot;
+    std::vector<ItemAddress> path;
+    for (std::optional<ItemAddress> owner = m_tmpl.ListParent(list); owner;
+         owner = m_tmpl.ListParent(AddressList(*owner))) {
+        path.push_back(*owner);
+        // Links that run in a circle: no sound template, no tree to follow it.
+        if (path.size() > m_tmpl.ListCount()) return std::nullopt;
+    }
+    if (path.empty()) return std::nullopt;
+    std::reverse(path.begin(), path.end());
+    const TreeItem owner = FindItemByAddress(path.back(), path);
+    if (!owner) return std::nullopt;
+    return owner;
+}
+
+TreeItem CTemplateTree::ShowLeafInserted(ItemAddress address) {
+    const TemplateItem* item = m_tmpl.ItemAt(address);
+    if (item == nullptr || item->ChildListIndex() != 0) return {};
+    const std::uint16_t list = AddressList(address);
+    const std::optional<TreeItem> parent = ListOwner(list);
+    if (!parent) return {};
+    const std::size_t count = m_tmpl.ItemCount(list);
+    const std::uint32_t row = AddressPosition(address);
+    const auto siblings = m_model->Nodes().Children(parent->node);
+    if (siblings.size() + 1 != count || row > siblings.size()) return {};
+    const TreeItem after = row == 0 ? kInsertFirst : TreeItem{siblings[row - 1]};
+    const int image = ImageIndexFor(item->kind, item->choiceOne);
+    const TreeItem shown = InsertItem(*parent, after, TreeLabel::FromItem(), image, image + 1);
+    if (!shown) return {};
+    SetItemData(shown, address);
+    if (row + 1 < count) RenumberChildren(*parent);
+    return shown;
+}
+
+TreeItem CTemplateTree::ShowLeafRemoved(ItemAddress address) {
+    const std::uint16_t list = AddressList(address);
+    const std::size_t left = list < m_tmpl.ListCount() ? m_tmpl.ItemCount(list) : 0;
+    const std::optional<TreeItem> parent = left != 0 ? ListOwner(list) : std::nullopt;
+    if (!parent) return {};
+    const auto siblings = m_model->Nodes().Children(parent->node);
+    const std::uint32_t row = AddressPosition(address);
+    if (siblings.size() != left + 1 || row >= siblings.size()) return {};
+    const TreeItem gone{siblings[row]};
+    if (GetItemData(gone) != address || ItemHasChildren(gone)) return {};
+    const TreeItem stays{siblings[row + 1 < siblings.size() ? row + 1 : row - 1]};
+    {
+        // The later siblings take their new positions first, so that a
+        // selection that moves off the leaf reports the item it shows.
+        TreeItemModel::DataBatch batch(*m_model, parent->node);
+        for (std::size_t k = row + 1u; k < siblings.size(); ++k)
+            batch.Set(siblings[k], MakeAddress(list, static_cast<std::uint32_t>(k - 1)));
+    }
+    DeleteItem(gone);
+    return stays;
+}
+
 void CTemplateTree::GetResultPath(TreeItem item, ByteString& path) const {
     path.clear();
     // Top-down order is wanted, the parent links run bottom-up: gather the texts

@@ -108,6 +108,20 @@ public:
     // Rewrites the position half of the item data of `parent`'s children (none:
     // the top level) in tree order.
     void RenumberChildren(TreeItem parent);
+    // Brings the tree in step with a template that just gained the leaf at
+    // `address`, its later siblings moved one position on: one row goes in and
+    // its siblings are renumbered, so the other rows, what is open and the
+    // scroll position stay. Returns the new item; none, with nothing changed,
+    // when the tree does not show the leaf's parent and siblings as the
+    // template had them.
+    TreeItem ShowLeafInserted(ItemAddress address);
+    // The same for a template that just lost the leaf at `address`: its row goes
+    // and its later siblings are renumbered. Returns the sibling that took its
+    // place, else the previous one; none, with nothing changed, when the tree
+    // does not show that leaf among as many siblings as the template has left.
+    // A selection on the leaf moves as DeleteItem moves it, reported with the
+    // siblings' data already current.
+    TreeItem ShowLeafRemoved(ItemAddress address);
     // The texts of the top-level ancestor down to the item itself, joined; cut
     // after kResultPathShownBytes bytes. The cost follows the item's depth and the
     // bytes shown, never the length of the whole path.
@@ -178,6 +192,10 @@ protected:
 private:
     bool IsItem(TreeItem item) const { return m_model->Nodes().IsItem(item.node); }
     bool NewItem(std::uint8_t kind, bool asChild);
+    // The tree item that shows the item whose child list is `list` (kTreeRoot
+    // for list 0), found through the template's list parents, one step per
+    // level; nullopt when the tree shows no such item.
+    std::optional<TreeItem> ListOwner(std::uint16_t list);
     // The child lists of `item` and of every item below it, when the tree shows
     // them as a sound template has them; nullopt otherwise.
     std::optional<std::vector<std::uint16_t>> ListsShownBelow(TreeItem item) const;

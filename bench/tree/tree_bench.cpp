@@ -8,9 +8,12 @@
 //    1,000,000 items, against the 16 ms of one frame;
 //  - a key press in the real name field of the deepest of 1,100 chained sections
 //    with 65,535-byte texts (a 72 MB result path, shown cut), against one on the
-//    top-level section of the same chain (its own text whole).
+//    top-level section of the same chain (its own text whole);
+//  - the undo and the redo of a leaf's create and delete, at 1,000 and at
+//    1,000,000 items, against the command they take back or repeat.
 #include "bench/BenchTiming.h"
 #include "bench/EditingFrame.h"
+#include "frame/EditHistory.h"
 #include "model/Cp1251.h"
 #include "props/PropertyBar.h"
 #include "props/PropertyHost.h"
@@ -354,6 +357,64 @@ void BM_ExpandAll_1M_vs_QtExpandAll(benchmark::State& state) {
 BENCHMARK(BM_ExpandAll_1M_vs_QtExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- end of open all, close all ----
+
+// ---- undo and redo against the command ----
+
+// A leaf in the middle of the deepest list: created after it, or deleted, then
+// the step undone and redone through the window's history. Neither touches a
+// list, so the command itself changes one row and renumbers its siblings; the
+// undo and the redo are measured against it. Arguments: 0 create, 1 delete;
+// the template's size.
+void BM_UndoRedoLeaf_vs_Command(benchmark::State& state) {
+    const bool deletes = state.range(0) == 1;
+    const auto items = static_cast<std::size_t>(state.range(1));
+    Pane pane(items == kMillion ? MillionTemplate() : MakeTemplate(items, kFanout, kFanout));
+    EditHistory history(pane.tmpl);
+    history.SetTree(pane.tree.get());
+    const auto leaf = [&] {
+        TreeItem item = pane.tree->GetRootItem();
+        while (TreeItem child = pane.tree->GetChildItem(item)) {
+            if (!pane.tree->ItemHasChildren(item)) break;
+            item = child;
+        }
+        for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
+        return item;
+    };
+    double command = 0, undo = 0, redo = 0;
+    for (auto _ : state) {
+        pane.tree->SelectItem(leaf());
+        QApplication::processEvents();
+        const double c = Seconds([&] { deletes ? pane.tree->DeleteSelected() : pane.tree->NewSection(false); });
+        QApplication::processEvents();
+        const double u = Seconds([&] { history.Travel(false); });
+        QApplication::processEvents();
+        const double r = Seconds([&] { history.Travel(true); });
+        QApplication::processEvents();
+        history.Travel(false);  // back to the template as it was, not timed
+        QApplication::processEvents();
+        command += c;
+        undo += u;
+        redo += r;
+        state.SetIterationTime(c + u + r);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["command_ms"] = 1000 * command / n;
+    state.counters["undo_ms"] = 1000 * undo / n;
+    state.counters["redo_ms"] = 1000 * redo / n;
+    state.counters["undo_ratio"] = undo / command;
+    state.counters["redo_ratio"] = redo / command;
+}
+BENCHMARK(BM_UndoRedoLeaf_vs_Command)
+    ->ArgNames({"delete", "items"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 1'000'000})
+    ->Args({1, 1'000'000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// ---- end of undo and redo ----
 
 }  // namespace
 

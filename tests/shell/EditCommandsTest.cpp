@@ -5,12 +5,14 @@
 #include "tests/support/ShellFixture.h"
 
 #include "frame/FindBar.h"
+#include "tests/support/TreePaneFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -480,16 +482,80 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
         SCOPED_TRACE(::testing::Message() << "step " << step << " command " << which);
         Tree().setFocus();
         commands[which](*this);
+        // Every row's address current, in list order, however the tree followed the change.
+        ASSERT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model()));
     }
     const Bytes end = SavedBytes(Model());
     const QStringList endRows = TreeRows(Tree());
     Tree().setFocus();
-    while (frame->History().CanUndo()) Key(Qt::Key_Z, Qt::ControlModifier);
+    while (frame->History().CanUndo()) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model())) << "undone";
+    }
     EXPECT_EQ(SavedBytes(Model()), start);
     EXPECT_EQ(frame->m_bModified, 0);
-    while (frame->History().CanRedo()) Key(Qt::Key_Y, Qt::ControlModifier);
+    while (frame->History().CanRedo()) {
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model())) << "redone";
+    }
     EXPECT_EQ(SavedBytes(Model()), end);
     EXPECT_EQ(TreeRows(Tree()).size(), endRows.size());
+}
+
+// A leaf that goes in or out without a list coming or going: its undo and redo
+// put in or take out that one row, the rest of the tree stays as it is (no
+// reset of the view's model), with what was open kept open.
+TEST_F(EditCommands, UndoAndRedoOfALeafFollowTheTreeInPlace) {
+    const struct Case {
+        const char* what;
+        QString select;
+        std::function<void(EditCommands&)> act;
+        const char* copied = nullptr;
+    } cases[] = {
+        {"F2 after the last child", "B2", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
+        {"F2 after the first top-level item", "A", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
+        {"F4: a parameter after the children", "B", [](EditCommands& t) { t.Key(Qt::Key_F4); }},
+        {"Delete of a first child that is a leaf", "B1a",
+         [](EditCommands& t) {
+             t.Key(Qt::Key_F2);
+             t.Tree().SelectItem(t.Labelled(QStringLiteral("B1a")));
+             t.Key(Qt::Key_Delete);
+         }},
+        {"Delete of a last top-level leaf", "C", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
+        {"Delete of the first top-level leaf", "A", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
+        {"Ctrl+V of a copied leaf", "A", [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }, "C"},
+    };
+    const auto openLabels = [this] {
+        QStringList open;
+        for (const char* label : {"A", "B", "B1", "C"})
+            if (const TreeItem item = Labelled(QString::fromLatin1(label)); item && Tree().IsExpanded(item))
+                open << QString::fromLatin1(label);
+        return open;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReloadCopyAndSelect(c.copied, c.select);
+        Tree().Expand(Labelled(QStringLiteral("B")), true);
+        Tree().Expand(Labelled(QStringLiteral("B1")), true);
+        Select(c.select);
+        const QStringList open{"B", "B1"};
+        c.act(*this);
+        const Seen after = Look();
+        const std::size_t steps = frame->History().UndoCount();
+        for (const bool forward : {false, true, false, true}) {
+            SCOPED_TRACE(forward ? "redone" : "undone");
+            QSignalSpy resets(Tree().model(), &QAbstractItemModel::modelReset);
+            Tree().setFocus();
+            Key(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(frame->History().UndoCount(), forward ? steps : steps - 1);
+            EXPECT_EQ(resets.count(), 0);
+            EXPECT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model()));
+            EXPECT_EQ(openLabels(), open);
+            if (forward) {
+                EXPECT_EQ(Look(), after);
+            }
+        }
+    }
 }
 
 }  // namespace
