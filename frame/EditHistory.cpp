@@ -175,6 +175,13 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
             TreeRowState::RowPath movedFrom;
             if (effect.kind == StructureEffect::Kind::Moves)
                 movedFrom = m_tree->RowsOf(m_tree->FindItemByAddress(effect.address));
+            if (change.listsChanged && effect.kind == StructureEffect::Kind::Inserts) {
+                const TreeItem shown = m_tree->ShowSubtreeInserted(effect.address);
+                if (shown && (!change.select || *change.select == effect.address)) {
+                    m_tree->SelectItem(shown);
+                    return;
+                }
+            }
             ShowStructureChange(rows, effect, change.select, movedFrom);
         }
         return;

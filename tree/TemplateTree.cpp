@@ -300,6 +300,67 @@ TreeItem CTemplateTree::ShowLeafInserted(ItemAddress address) {
     return shown;
 }
 
+TreeItem CTemplateTree::ShowSubtreeInserted(ItemAddress address) {
+    const TemplateItem* top = m_tmpl.ItemAt(address);
+    const std::uint16_t list = AddressList(address);
+    if (top == nullptr) return {};
+    // The lists that came in: the item's own when it is alone in it, and every
+    // child list of the subtree.
+    std::vector<std::uint16_t> added;
+    if (list != 0 && m_tmpl.ItemCount(list) == 1) added.push_back(list);
+    const std::uint16_t child = top->ChildListIndex();
+    if (child != 0) {
+        added.push_back(child);
+        VisitList(m_tmpl, child, [&](ItemAddress, const TemplateItem& item, std::size_t) {
+            if (const std::uint16_t c = item.ChildListIndex(); c != 0) added.push_back(c);
+        });
+    }
+    std::sort(added.begin(), added.end());
+    if (std::adjacent_find(added.begin(), added.end()) != added.end() || added.size() > m_tmpl.ListCount()) return {};
+    if (!added.empty()) {
+        // Every list the tree knew, by its index before, to its index now.
+        std::vector<std::uint16_t> newList;
+        newList.reserve(m_tmpl.ListCount() - added.size());
+        auto next = added.begin();
+        for (std::size_t l = 0; l < m_tmpl.ListCount(); ++l) {
+            if (next != added.end() && *next == l) {
+                ++next;
+                continue;
+            }
+            newList.push_back(static_cast<std::uint16_t>(l));
+        }
+        m_model->RemapLists(newList);
+    }
+    const std::optional<TreeItem> parent = ListOwner(list);
+    if (!parent) return {};
+    const std::size_t count = m_tmpl.ItemCount(list);
+    const std::uint32_t row = AddressPosition(address);
+    if (m_model->Nodes().Children(parent->node).size() + 1 != count || row > count - 1) return {};
+    TreeNodes::NodeId shown = TreeNodes::kRoot;
+    {
+        TreeItemModel::SubtreeInsert insert(*m_model, parent->node, row);
+        const std::uint8_t image = ImageIndexFor(top->kind, top->choiceOne);
+        shown = insert.Top(address, image, static_cast<std::uint8_t>(image + 1));
+        // The item last added at each depth below the top, as RebuildTree keeps them.
+        std::vector<TreeNodes::NodeId> lastAtDepth{shown};
+        if (child != 0) {
+            insert.ReserveChildren(shown, m_tmpl.ItemCount(child));
+            VisitList(m_tmpl, child, [&](ItemAddress at, const TemplateItem& item, std::size_t depth) {
+                const std::uint8_t picture = ImageIndexFor(item.kind, item.choiceOne);
+                const TreeNodes::NodeId node =
+                    insert.Append(lastAtDepth[depth], at, picture, static_cast<std::uint8_t>(picture + 1));
+                if (lastAtDepth.size() <= depth + 1) lastAtDepth.resize(depth + 2);
+                lastAtDepth[depth + 1] = node;
+                if (const std::uint16_t c = item.ChildListIndex(); c != 0)
+                    if (const std::size_t children = m_tmpl.ItemCount(c); children != 0)
+                        insert.ReserveChildren(node, children);
+            });
+        }
+    }
+    if (row + 1 < count) RenumberChildren(*parent);
+    return TreeItem{shown};
+}
+
 TreeItem CTemplateTree::ShowLeafRemoved(ItemAddress address) {
     const std::uint16_t list = AddressList(address);
     const std::size_t left = list < m_tmpl.ListCount() ? m_tmpl.ItemCount(list) : 0;

@@ -115,6 +115,13 @@ public:
     // when the tree does not show the leaf's parent and siblings as the
     // template had them.
     TreeItem ShowLeafInserted(ItemAddress address);
+    // The same for a template that just gained the item at `address` with its
+    // subtree and the lists that hold it, as the undo of a delete puts them
+    // back: the other items' addresses move to the lists' new indices, then the
+    // subtree's rows go in below the item's parent, closed. Returns the new
+    // item; none when the tree does not show the parent as the template has
+    // it, which may leave the addresses moved: the caller then rebuilds.
+    TreeItem ShowSubtreeInserted(ItemAddress address);
     // The same for a template that just lost the leaf at `address`: its row goes
     // and its later siblings are renumbered. Returns the sibling that took its
     // place, else the previous one; none, with nothing changed, when the tree

@@ -185,6 +185,11 @@ TreeItemModel::TopLevelAppend::TopLevelAppend(TreeItemModel& model, std::size_t 
     m_model.m_nodes.ReserveChildren(TreeNodes::kRoot, topLevelCount);
 }
 
+TreeItemModel::SubtreeInsert::SubtreeInsert(TreeItemModel& model, NodeId parent, std::uint32_t row)
+    : m_model(model), m_parent(parent), m_row(row) {
+    m_model.beginInsertRows(m_model.IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
+}
+
 TreeItemModel::TopLevelAppend::~TopLevelAppend() {
     if (m_announced) m_model.endInsertRows();
 }

@@ -98,6 +98,29 @@ public:
         bool m_announced;
     };
 
+    // One row inserted at `row` of `parent` with a whole subtree below it,
+    // announced to the view as that one row: Top makes the row once, Append
+    // then adds the items below it in pre-order.
+    class SubtreeInsert {
+    public:
+        SubtreeInsert(TreeItemModel& model, NodeId parent, std::uint32_t row);
+        SubtreeInsert(const SubtreeInsert&) = delete;
+        SubtreeInsert& operator=(const SubtreeInsert&) = delete;
+        ~SubtreeInsert() { m_model.endInsertRows(); }
+        NodeId Top(ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
+            return m_model.m_nodes.Insert(m_parent, m_row, data, image, selectedImage);
+        }
+        NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
+            return m_model.m_nodes.Append(parent, data, image, selectedImage);
+        }
+        void ReserveChildren(NodeId parent, std::size_t count) { m_model.m_nodes.ReserveChildren(parent, count); }
+
+    private:
+        TreeItemModel& m_model;
+        NodeId m_parent;
+        std::uint32_t m_row;
+    };
+
 private:
     QIcon IconFor(std::uint8_t image, std::uint8_t selectedImage) const;
     void EmitChanged(NodeId node, const QList<int>& roles);

@@ -9,8 +9,9 @@
 //  - a key press in the real name field of the deepest of 1,100 chained sections
 //    with 65,535-byte texts (a 72 MB result path, shown cut), against one on the
 //    top-level section of the same chain (its own text whole);
-//  - the undo and the redo of a leaf's create and delete, at 1,000 and at
-//    1,000,000 items, against the command they take back or repeat.
+//  - the undo and the redo of a leaf's create and delete and of a subtree's
+//    delete, at 1,000 and at 1,000,000 items, against the command they take
+//    back or repeat.
 #include "bench/BenchTiming.h"
 #include "bench/EditingFrame.h"
 #include "frame/EditHistory.h"
@@ -363,10 +364,14 @@ BENCHMARK(BM_ExpandAll_1M_vs_QtExpandAll)->UseManualTime()->Unit(benchmark::kMil
 // A leaf in the middle of the deepest list: created after it, or deleted, then
 // the step undone and redone through the window's history. Neither touches a
 // list, so the command itself changes one row and renumbers its siblings; the
-// undo and the redo are measured against it. Arguments: 0 create, 1 delete;
-// the template's size.
+// undo and the redo are measured against it. The deletes of subtrees take
+// lists out. Arguments: 0 create, 1 delete,
+// 2 delete of the leaf's parent with its 16 leaves, 3 delete of the first
+// child of the first top-level item with its subtree (some 4,000 items and 260
+// lists at a million); the template's size.
 void BM_UndoRedoLeaf_vs_Command(benchmark::State& state) {
-    const bool deletes = state.range(0) == 1;
+    const std::int64_t kind = state.range(0);
+    const bool deletes = kind != 0;
     const auto items = static_cast<std::size_t>(state.range(1));
     Pane pane(items == kMillion ? MillionTemplate() : MakeTemplate(items, kFanout, kFanout));
     EditHistory history(pane.tmpl);
@@ -378,6 +383,8 @@ void BM_UndoRedoLeaf_vs_Command(benchmark::State& state) {
             item = child;
         }
         for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
+        if (kind == 2) return pane.tree->GetParentItem(item);
+        if (kind == 3) return pane.At({0, 0});
         return item;
     };
     double command = 0, undo = 0, redo = 0;
@@ -410,6 +417,9 @@ BENCHMARK(BM_UndoRedoLeaf_vs_Command)
     ->Args({1, 1000})
     ->Args({0, 1'000'000})
     ->Args({1, 1'000'000})
+    ->Args({2, 1000})
+    ->Args({2, 1'000'000})
+    ->Args({3, 1'000'000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -502,28 +502,29 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
     EXPECT_EQ(TreeRows(Tree()).size(), endRows.size());
 }
 
-// A leaf that goes in or out without a list coming or going: its undo and redo
-// put in or take out that one row, the rest of the tree stays as it is (no
-// reset of the view's model), with what was open kept open.
-TEST_F(EditCommands, UndoAndRedoOfALeafFollowTheTreeInPlace) {
+// A leaf that goes in or out without a list coming or going, and a subtree
+// that a delete took out with its lists: their undo (and the leaf's redo) put
+// in or take out those rows, the rest of the tree stays as it is (no reset of
+// the view's model), with what was open kept open.
+TEST_F(EditCommands, UndoAndRedoFollowTheTreeInPlace) {
     const struct Case {
         const char* what;
         QString select;
         std::function<void(EditCommands&)> act;
-        const char* copied = nullptr;
+        const char* copied = nullptr;  // copied with Ctrl+C in the tree first
+        bool redoInPlace = true;
     } cases[] = {
         {"F2 after the last child", "B2", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
         {"F2 after the first top-level item", "A", [](EditCommands& t) { t.Key(Qt::Key_F2); }},
         {"F4: a parameter after the children", "B", [](EditCommands& t) { t.Key(Qt::Key_F4); }},
-        {"Delete of a first child that is a leaf", "B1a",
-         [](EditCommands& t) {
-             t.Key(Qt::Key_F2);
-             t.Tree().SelectItem(t.Labelled(QStringLiteral("B1a")));
-             t.Key(Qt::Key_Delete);
-         }},
+        {"Delete of a last child that is a leaf", "B2", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
         {"Delete of a last top-level leaf", "C", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
         {"Delete of the first top-level leaf", "A", [](EditCommands& t) { t.Key(Qt::Key_Delete); }},
         {"Ctrl+V of a copied leaf", "A", [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }, "C"},
+        {"Delete of a subtree with two lists", "B", [](EditCommands& t) { t.Key(Qt::Key_Delete); }, nullptr, false},
+        {"delete of the only child, which removes its list", "B1a",
+         [](EditCommands& t) { t.frame->CommandAction(ID_DELETE_ITEM)->trigger(); }, nullptr, false},
+        {"Ctrl+X of a subtree", "B1", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }, nullptr, false},
     };
     const auto openLabels = [this] {
         QStringList open;
@@ -538,21 +539,29 @@ TEST_F(EditCommands, UndoAndRedoOfALeafFollowTheTreeInPlace) {
         Tree().Expand(Labelled(QStringLiteral("B")), true);
         Tree().Expand(Labelled(QStringLiteral("B1")), true);
         Select(c.select);
-        const QStringList open{"B", "B1"};
+        const Seen before = Look();
         c.act(*this);
         const Seen after = Look();
         const std::size_t steps = frame->History().UndoCount();
         for (const bool forward : {false, true, false, true}) {
             SCOPED_TRACE(forward ? "redone" : "undone");
+            const QStringList open = openLabels();
             QSignalSpy resets(Tree().model(), &QAbstractItemModel::modelReset);
             Tree().setFocus();
             Key(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(frame->History().UndoCount(), forward ? steps : steps - 1);
-            EXPECT_EQ(resets.count(), 0);
             EXPECT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model()));
-            EXPECT_EQ(openLabels(), open);
             if (forward) {
-                EXPECT_EQ(Look(), after);
+                EXPECT_EQ(Look().bytes, after.bytes);
+            } else {
+                EXPECT_EQ(Look().bytes, before.bytes);
+                EXPECT_EQ(Look().selected, before.selected);
+            }
+            if (!forward || c.redoInPlace) {
+                EXPECT_EQ(resets.count(), 0);
+                // What was open stays open; the selected item's ancestors open too.
+                const QStringList now = openLabels();
+                for (const QString& label : open) EXPECT_TRUE(now.contains(label)) << label.toStdString();
             }
         }
     }
