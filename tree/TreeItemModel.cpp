@@ -177,7 +177,7 @@ void TreeItemModel::DataBatch::Set(NodeId child, ItemAddress data) {
 
 TreeItemModel::TopLevelAppend::TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount,
                                               std::size_t expectedItems)
-    : m_model(model), m_announced(topLevelCount != 0) {
+    : BulkAppend(model), m_announced(topLevelCount != 0) {
     if (!m_announced) return;
     const int first = static_cast<int>(m_model.m_nodes.Children(TreeNodes::kRoot).size());
     m_model.beginInsertRows({}, first, first + static_cast<int>(topLevelCount) - 1);
@@ -186,7 +186,7 @@ TreeItemModel::TopLevelAppend::TopLevelAppend(TreeItemModel& model, std::size_t 
 }
 
 TreeItemModel::SubtreeInsert::SubtreeInsert(TreeItemModel& model, NodeId parent, std::uint32_t row)
-    : m_model(model), m_parent(parent), m_row(row) {
+    : BulkAppend(model), m_parent(parent), m_row(row) {
     m_model.beginInsertRows(m_model.IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
 }
 

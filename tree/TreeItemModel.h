@@ -78,45 +78,48 @@ public:
         std::uint32_t m_lastRow = 0;
     };
 
-    // Appends whole subtrees under the top level as one insertion of `topLevelCount`
-    // rows: the view and selection model hear of it once, not per item.
-    class TopLevelAppend {
+    // Adds nodes without telling the view; the insertions below announce what
+    // they add as a whole.
+    class BulkAppend {
     public:
-        // `expectedItems` only sizes the node store ahead.
-        TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount, std::size_t expectedItems);
-        TopLevelAppend(const TopLevelAppend&) = delete;
-        TopLevelAppend& operator=(const TopLevelAppend&) = delete;
-        ~TopLevelAppend();
+        BulkAppend(const BulkAppend&) = delete;
+        BulkAppend& operator=(const BulkAppend&) = delete;
         // Adds the last child of `parent` (the root for a top-level item).
         NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
             return m_model.m_nodes.Append(parent, data, image, selectedImage);
         }
         void ReserveChildren(NodeId parent, std::size_t count) { m_model.m_nodes.ReserveChildren(parent, count); }
 
-    private:
+    protected:
+        explicit BulkAppend(TreeItemModel& model) : m_model(model) {}
+        ~BulkAppend() = default;
         TreeItemModel& m_model;
+    };
+
+    // Appends whole subtrees under the top level as one insertion of `topLevelCount`
+    // rows: the view and selection model hear of it once, not per item.
+    class TopLevelAppend : public BulkAppend {
+    public:
+        // `expectedItems` only sizes the node store ahead.
+        TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount, std::size_t expectedItems);
+        ~TopLevelAppend();
+
+    private:
         bool m_announced;
     };
 
     // One row inserted at `row` of `parent` with a whole subtree below it,
     // announced to the view as that one row: Top makes the row once, Append
     // then adds the items below it in pre-order.
-    class SubtreeInsert {
+    class SubtreeInsert : public BulkAppend {
     public:
         SubtreeInsert(TreeItemModel& model, NodeId parent, std::uint32_t row);
-        SubtreeInsert(const SubtreeInsert&) = delete;
-        SubtreeInsert& operator=(const SubtreeInsert&) = delete;
         ~SubtreeInsert() { m_model.endInsertRows(); }
         NodeId Top(ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
             return m_model.m_nodes.Insert(m_parent, m_row, data, image, selectedImage);
         }
-        NodeId Append(NodeId parent, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage) {
-            return m_model.m_nodes.Append(parent, data, image, selectedImage);
-        }
-        void ReserveChildren(NodeId parent, std::size_t count) { m_model.m_nodes.ReserveChildren(parent, count); }
 
     private:
-        TreeItemModel& m_model;
         NodeId m_parent;
         std::uint32_t m_row;
     };
