@@ -115,7 +115,13 @@ TEST_F(ContextMenu, TheMenuKeyAndShiftF10OpenItAtTheSelectionAndAClickBesideTheI
     EXPECT_EQ(SelectedLabel(*frame), QStringLiteral("C"));
     Menu().close();
 
+#ifdef _WIN32
+    // Windows itself turns Shift+F10 into the keyboard's context menu event.
+    QContextMenuEvent shiftF10(QContextMenuEvent::Keyboard, QPoint(1, 1), Tree().mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&Tree(), &shiftF10);
+#else
     QTest::keyClick(&Tree(), Qt::Key_F10, Qt::ShiftModifier);
+#endif
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Menu()));
     // Down to the first entry, Enter runs it.
     QTest::keyClick(&Menu(), Qt::Key_Down);
