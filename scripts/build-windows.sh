@@ -232,6 +232,9 @@ prepare_json() {
 build_project() {
   local prefixes="$qt_prefix;$gtest_prefix;$json_prefix;$hunspell_prefix"
   # pkg-config finds Hunspell in its Windows prefix only, never the host's.
+  # CMake keeps what pkg-config said in its cache and does not ask again when
+  # only the environment changed: a build folder configured before (with the
+  # host's answer) is made to ask again (-U).
   export PKG_CONFIG_LIBDIR=$hunspell_prefix/lib/pkgconfig
   # Qt's CMake files take moc, rcc and uic from the host's Qt.
   local qt_host=()
@@ -240,6 +243,7 @@ build_project() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_PREFIX_PATH="$prefixes" -DCMAKE_FIND_ROOT_PATH="$prefixes" "${qt_host[@]}" \
+    -U '__pkg_config_checked_*' \
     -DTALVER_GUI="$gui" -DTALVER_BENCH=OFF -DTALVER_WERROR=ON "$@" > /dev/null
   cmake --build "$build" --parallel "$jobs"
 }
