@@ -50,11 +50,14 @@ while read -r name; do
   fi
 done < <(comm -23 "$work/linux-tests" "$work/windows-tests")
 
+# A case takes seconds; a program that Wine leaves hanging at its start on a
+# busy machine is ended after this many and then counts as a start failure.
+case_timeout=${TALVER_WINE_CASE_TIMEOUT:-180}
 log "the test suites under Wine (log: $build/ctest.log)"
 rm -f "$build/ctest-rerun.log"
 skip_pattern=$(printf '^%s$|' "${!left_out_under_wine[@]}" | sed 's/|$//; s/\./\\./g')
 suites_status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -E "$skip_pattern" > "$build/ctest.log" 2>&1 \
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout "$case_timeout" -E "$skip_pattern" > "$build/ctest.log" 2>&1 \
   || suites_status=$?
 grep -E '^[0-9]+% tests passed|\*\*\*|Not Run' "$build/ctest.log" || true
 log "by suite"
@@ -72,7 +75,7 @@ awk '
 ' "$build/ctest.log" | sort
 
 # Under Wine a program now and then fails to start on a busy machine: it ends
-# at once, before any case ran. Such failures, and only they, run once more,
+# at once, or hangs until its timeout, before any case ran. Such failures, and only they, run once more,
 # each named here; a case that ran and failed fails the part.
 rerun_start_failures() {
   local failed_list=$build/Testing/Temporary/LastTestsFailed.log
@@ -97,7 +100,7 @@ rerun_start_failures() {
   for name in "${names[@]}"; do
     log "running $name once more: its program ended before any case ran"
     pattern=$(printf '%s' "$name" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-    ctest --test-dir "$build" --output-on-failure --timeout 600 -R "^$pattern\$" >> "$build/ctest-rerun.log" 2>&1 \
+    ctest --test-dir "$build" --output-on-failure --timeout "$case_timeout" -R "^$pattern\$" >> "$build/ctest-rerun.log" 2>&1 \
       || { log "$name failed again (see $build/ctest-rerun.log)"; return 1; }
   done
 }
