@@ -68,10 +68,10 @@ awk '
     else if (name ~ /^fuzz_/) suite = "fuzz corpus replay"
     else if (name ~ /^[a-z]+\./) { suite = name; sub(/\..*/, "", suite) }
     else suite = "model"
-    if ($0 ~ / Passed /) passed[suite]++; else failed[suite]++
+    if ($0 ~ / Passed /) passed[suite]++; else if ($0 ~ /\*\*\*Skipped /) skipped[suite]++; else failed[suite]++
     seen[suite] = 1
   }
-  END { for (s in seen) printf "  %-20s %4d passed, %d failed\n", s, passed[s], failed[s] }
+  END { for (s in seen) printf "  %-20s %4d passed, %d skipped, %d failed\n", s, passed[s], skipped[s], failed[s] }
 ' "$build/ctest.log" | sort
 
 # Under Wine a program now and then fails to start on a busy machine: it ends
