@@ -31,7 +31,7 @@ using bench::Seconds;
 const char kClause[] =
     "Поставщик обязуется передать в собственность Покупателя товар, а Покупатель обязуется принять "
     "и оплатить его в порядке и сроки, предусмотренные настоящим договром. The Supplier shall deliver "
-    "the goods acording to the specification %ТОВАР% within thirty days.";
+    "the goods acording to the order %ТОВАР% within thirty days.";
 
 // `items` items in lists of 16 filled breadth first, each section named and
 // every item with a line of the clause as its text.
