@@ -74,6 +74,16 @@ awk '
   END { for (s in seen) printf "  %-20s %4d passed, %d skipped, %d failed\n", s, passed[s], skipped[s], failed[s] }
 ' "$build/ctest.log" | sort
 
+# The output of one case as the log of a run holds it, at most 80 lines, so
+# that the reason of a failure shows where the part's output is read.
+print_case_output() { # name log
+  NAME="$1" awk '
+    index($0, "\"" ENVIRON["NAME"] "\" start time:") == 1 { inside = 1; next }
+    inside && /^<end of output>$/ { inside = 0 }
+    inside { print "  | " $0 }
+  ' "$2" | head -n 80
+}
+
 # Under Wine a program now and then fails to start on a busy machine: it ends
 # at once, or hangs until its timeout, before any case ran. Such failures, and only they, run once more,
 # each named here; a case that ran and failed fails the part.
@@ -92,7 +102,8 @@ rerun_start_failures() {
       inside && /^\[ RUN      \] / { ran = 1; exit }
       END { exit ran ? 0 : 1 }
     ' "$work/first-run.log"; then
-      log "$name ran and failed: no second run"
+      log "$name ran and failed: no second run; its output:"
+      print_case_output "$name" "$work/first-run.log"
       return 1
     fi
   done

@@ -7,6 +7,7 @@
 
 #include "frame/FilePaths.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,7 @@ TEST_F(ClipboardExchange, AnotherProgramReadsTheCopiedSubtreeUnderTheBareRegiste
     const Template source = Source();
     Open(source);
     frame->CommandAction(ID_COPY_SECTION)->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard()) << "the copy did not reach the clipboard";
 
     const QString out = Path(QStringLiteral("read.bin"));
     const PeerRun read = RunPeer({QStringLiteral("read"), out});
@@ -97,6 +99,30 @@ TEST_F(ClipboardExchange, AnotherProgramReadsTheCopiedSubtreeUnderTheBareRegiste
     for (QString& name : names) name = name.trimmed();  // a console program's lines end in CR LF
     EXPECT_TRUE(names.contains(QStringLiteral("VelmoraTree"))) << formats.out.toStdString();
     EXPECT_FALSE(formats.out.contains(QStringLiteral("x-qt-windows-mime"))) << formats.out.toStdString();
+}
+
+// A program that knows nothing of the block, a word processor say, pastes the
+// copy as Unicode text with Windows line ends; the second top-level item stays out.
+TEST_F(ClipboardExchange, AProgramThatKnowsOnlyTextReadsTheCopyAsUnicodeText) {
+    Open(Source());
+    frame->CommandAction(ID_COPY_SECTION)->trigger();
+    ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard()) << "the copy did not reach the clipboard";
+
+    const QString out = Path(QStringLiteral("text.txt"));
+    const PeerRun text = RunPeer({QStringLiteral("text"), out});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(ReadAll(out).toStdString(),
+              "Адрес\r\n"
+              "г. \r\n"
+              "(выбор: все подразделы)\r\n"
+              "    Параметр: Тула\r\n"
+              "    (с новой строки)\r\n"
+              "\r\n"
+              "    Улица\r\n"
+              "    ул. \r\n"
+              "    (с табуляцией)\r\n"
+              "        Параметр: Ленина\r\n"
+              "        (выбор: все подразделы)\r\n");
 }
 
 TEST_F(ClipboardExchange, ABlockAnotherProgramOffersIsPastedBesideTheSelection) {

@@ -8,6 +8,8 @@
 //                                      movable, shareable block of whole kibibytes
 //   clipboard-peer formats             lists the names of the registered formats
 //                                      on the clipboard, one a line
+//   clipboard-peer text OUT            writes the clipboard's CF_UNICODETEXT to OUT
+//                                      as UTF-8, line ends as they are
 //
 // Exit status 0 on success, 1 on failure (with a message), 2 for a wrong call.
 #include <windows.h>
@@ -83,6 +85,35 @@ int Read(UINT format, const wchar_t* outPath, int seconds) {
     return status;
 }
 
+// What a word processor pastes: the clipboard's Unicode text, up to its NUL.
+int ReadText(const wchar_t* outPath) {
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        std::fprintf(stderr, "clipboard-peer: the clipboard holds no CF_UNICODETEXT\n");
+        return 1;
+    }
+    if (!OpenClipboardPatiently()) return Fail("cannot open the clipboard");
+    int status = 0;
+    const HANDLE block = ::GetClipboardData(CF_UNICODETEXT);
+    const auto* text = block != nullptr ? static_cast<const wchar_t*>(::GlobalLock(block)) : nullptr;
+    if (text == nullptr) {
+        status = Fail("the clipboard gave no text");
+    } else {
+        const std::size_t units = ::GlobalSize(block) / sizeof(wchar_t);
+        const int length = static_cast<int>(::wcsnlen(text, units));
+        std::string utf8;
+        if (length > 0) {
+            const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+            utf8.resize(static_cast<std::size_t>(n));
+            ::WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), n, nullptr, nullptr);
+        }
+        if (!WriteFileBytes(outPath, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()))
+            status = Fail("cannot write OUT");
+        ::GlobalUnlock(block);
+    }
+    ::CloseClipboard();
+    return status;
+}
+
 int Offer(UINT format, const wchar_t* inPath) {
     std::vector<unsigned char> bytes;
     if (!ReadFileBytes(inPath, bytes)) return Fail("cannot read IN");
@@ -141,6 +172,7 @@ int main() {
         return Read(format, argv[2], argc == 4 ? std::wcstol(argv[3], nullptr, 10) : 10);
     if (command == L"offer" && argc == 3) return Offer(format, argv[2]);
     if (command == L"formats" && argc == 2) return ListFormats();
-    std::fprintf(stderr, "usage: clipboard-peer read OUT [SECONDS] | offer IN | formats\n");
+    if (command == L"text" && argc == 3) return ReadText(argv[2]);
+    std::fprintf(stderr, "usage: clipboard-peer read OUT [SECONDS] | offer IN | formats | text OUT\n");
     return 2;
 }
