@@ -229,10 +229,16 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool started =
-        ready && ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                                  workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
-    const DWORD startError = ::GetLastError();
+    bool started = false;
+    DWORD startError = ERROR_SUCCESS;
+    // Wine on a busy machine now and then fails to create a process with an
+    // internal error, the program never having run: such a start is tried again.
+    for (int attempt = 0; ready && !started && attempt < 3; ++attempt) {
+        started = ::CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                   workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process) != 0;
+        startError = started ? ERROR_SUCCESS : ::GetLastError();
+        if (startError != ERROR_INTERNAL_ERROR) break;
+    }
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
     ToolRun run;

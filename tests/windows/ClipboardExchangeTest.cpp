@@ -28,12 +28,19 @@ struct PeerRun {
 
 // Runs clipboard-peer while this program goes on answering its window messages:
 // the clipboard asks the editor for the block only when the peer reads it.
+// Wine on a busy machine now and then fails to create a process, the program
+// never having run: such a start is tried again.
 PeerRun RunPeer(const QStringList& arguments) {
     QProcess peer;
-    peer.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("clipboard-peer.exe")), arguments);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("clipboard-peer.exe"));
     PeerRun run;
-    if (!peer.waitForStarted(kPatience)) {
-        ADD_FAILURE() << "clipboard-peer did not start";
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        peer.start(program, arguments);
+        started = peer.waitForStarted(kPatience);
+    }
+    if (!started) {
+        ADD_FAILURE() << "clipboard-peer did not start: " << peer.errorString().toStdString();
         return run;
     }
     if (!QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, kPatience)) {
