@@ -9,13 +9,16 @@
 //  - a key press in the real name field of the deepest of 1,100 chained sections
 //    with 65,535-byte texts (a 72 MB result path, shown cut), against one on the
 //    top-level section of the same chain (its own text whole);
-//  - the undo and the redo of a leaf's create and delete and of a subtree's
-//    delete, at 1,000 and at 1,000,000 items, against the command they take
-//    back or repeat.
+//  - the undo and the redo of a leaf's create and delete, of a subtree's
+//    delete, and of the other kinds of step (a create or paste that makes
+//    lists, the moves, a drop, a duplicate, replace-all), at 1,000 and at
+//    1,000,000 items, against the command they take back or repeat.
 #include "bench/BenchTiming.h"
 #include "bench/EditingFrame.h"
 #include "frame/EditHistory.h"
 #include "model/Cp1251.h"
+#include "model/SubtreePaste.h"
+#include "model/TemplateReplace.h"
 #include "props/PropertyBar.h"
 #include "props/PropertyHost.h"
 #include "res/resource.h"
@@ -420,6 +423,102 @@ BENCHMARK(BM_UndoRedoLeaf_vs_Command)
     ->Args({2, 1000})
     ->Args({2, 1'000'000})
     ->Args({3, 1'000'000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// The other kinds of step, each on the section at rows {0, 0, 3} (16 leaves
+// at 1,000 items; some 4,000 items and 260 lists below it at a million) or on
+// a leaf of the deepest list: the command through the window's history or the
+// tree, as the window gives it, then its undo and its redo, and an untimed
+// undo that brings the template back. Arguments: the kind (StepKind),
+// the template's size.
+enum StepKind : std::int64_t {
+    kCreateChild,   // F3 on a leaf: a new section as its child, in a new list
+    kPasteSubtree,  // Ctrl+V of a copy of the section beside it
+    kMoveDown,      // Ctrl+Down: swapped with its next sibling
+    kIndent,        // Ctrl+Right: the last child of its previous sibling
+    kOutdent,       // Ctrl+Left: the next sibling of its parent
+    kDrop,          // dropped onto the first child of the second top-level item
+    kDuplicate,     // Ctrl+D
+    kReplaceAll,    // one needle replaced in every item that holds it
+};
+
+void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
+    const auto kind = static_cast<StepKind>(state.range(0));
+    const auto items = static_cast<std::size_t>(state.range(1));
+    Pane pane(items == kMillion ? MillionTemplate() : MakeTemplate(items, kFanout, kFanout));
+    EditHistory history(pane.tmpl);
+    history.SetTree(pane.tree.get());
+    const auto deepLeaf = [&] {
+        TreeItem item = pane.tree->GetRootItem();
+        while (TreeItem child = pane.tree->GetChildItem(item)) {
+            if (!pane.tree->ItemHasChildren(item)) break;
+            item = child;
+        }
+        for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
+        return item;
+    };
+    // A needle that some of the generated texts hold: the first bytes of one of them.
+    const ByteString needle = Bytes(5, 3);
+    const ByteString replacement = "\xC0\xC1\xC2\xC3";
+    std::size_t replaced = 0;
+    const auto command = [&] {
+        const TreeItem section = pane.At({0, 0, 3});
+        switch (kind) {
+        case kCreateChild: pane.tree->NewSection(true); break;
+        case kPasteSubtree: {
+            const std::optional<ClipSubtree> copy = CopySubtree(pane.tmpl, pane.tree->GetItemData(section));
+            pane.tree->SelectItem(pane.tree->PasteSubtree(*copy, section, PastePlace::Beside));
+            break;
+        }
+        case kMoveDown: history.MoveItem(MoveDirection::Down); break;
+        case kIndent: history.Indent(); break;
+        case kOutdent: history.Outdent(); break;
+        case kDrop:
+            history.MoveItemTo(pane.tree->GetItemData(section), pane.tree->GetItemData(pane.At({1, 0})),
+                               PastePlace::AsChild);
+            break;
+        case kDuplicate: history.DuplicateSelected(); break;
+        case kReplaceAll: {
+            const ReplaceSpec spec{needle, replacement, false, FindFields{}};
+            replaced = ReplaceEverywhere(pane.tmpl, history.History(), spec).replaced;
+            // What the window does after a replacement: the labels and the pane anew.
+            pane.tree->viewport()->update();
+            pane.tree->OnSelChanged();
+            break;
+        }
+        }
+    };
+    double commandSeconds = 0, undo = 0, redo = 0;
+    for (auto _ : state) {
+        pane.tree->SelectItem(kind == kCreateChild ? deepLeaf() : pane.At({0, 0, 3}));
+        QApplication::processEvents();
+        const double c = Seconds(command);
+        QApplication::processEvents();
+        const double u = Seconds([&] { history.Travel(false); });
+        QApplication::processEvents();
+        const double r = Seconds([&] { history.Travel(true); });
+        QApplication::processEvents();
+        history.Travel(false);  // back to the template as it was, not timed
+        QApplication::processEvents();
+        commandSeconds += c;
+        undo += u;
+        redo += r;
+        state.SetIterationTime(c + u + r);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["command_ms"] = 1000 * commandSeconds / n;
+    state.counters["undo_ms"] = 1000 * undo / n;
+    state.counters["redo_ms"] = 1000 * redo / n;
+    state.counters["undo_ratio"] = undo / commandSeconds;
+    state.counters["redo_ratio"] = redo / commandSeconds;
+    if (kind == kReplaceAll) state.counters["replaced"] = static_cast<double>(replaced);
+}
+BENCHMARK(BM_UndoRedoStep_vs_Command)
+    ->ArgNames({"kind", "items"})
+    ->ArgsProduct({{kCreateChild, kPasteSubtree, kMoveDown, kIndent, kOutdent, kDrop, kDuplicate, kReplaceAll},
+                   {1000, 1'000'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
