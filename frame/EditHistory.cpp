@@ -65,10 +65,13 @@ bool EditHistory::MoveItem(MoveDirection direction) {
     const TreeItem selected = m_tree->GetSelectedItem();
     const TreeItem upper = direction == MoveDirection::Up ? m_tree->GetPrevSiblingItem(selected) : selected;
     if (!upper) return false;
-    TreeRowState rows = m_tree->SaveRowState();
-    rows.SiblingsSwapped(m_tree->RowsOf(upper));
+    const ItemAddress upperAddress = m_tree->GetItemData(upper);
     ItemAddress newAddress = 0;
     if (!m_history.MoveItem(m_template, m_tree->GetItemData(selected), direction, newAddress)) return false;
+    // Followed in place, the tree is left as it was when it does not fit.
+    if (ShowInPlace({StructureEffect::Kind::SwapsWithNext, upperAddress}, newAddress)) return true;
+    TreeRowState rows = m_tree->SaveRowState();
+    rows.SiblingsSwapped(m_tree->RowsOf(upper));
     ShowStructureChange(std::move(rows), {}, newAddress);
     return true;
 }
@@ -100,6 +103,10 @@ EditHistory::Outcome EditHistory::MoveItemTo(ItemAddress item, ItemAddress targe
     const TreeRowState::RowPath from = m_tree->RowsOf(shown);
     ItemAddress moved = 0;
     if (!m_history.MoveSubtree(m_template, item, target, place, moved)) return Refusal(target, place);
+    if (const TreeItem there = m_tree->ShowSubtreeMoved(shown, moved)) {
+        m_tree->SelectItemAfterChange(there);
+        return Outcome::Done;
+    }
     ShowStructureChange(rows, {StructureEffect::Kind::Moves, 0, moved}, moved, from);
     return Outcome::Done;
 }
@@ -113,7 +120,7 @@ EditHistory::Outcome EditHistory::CopyItemTo(ItemAddress item, ItemAddress targe
     PastedItems pasted;
     if (!m_history.PasteSubtree(m_template, target, *copy, pasted, place, CopyKind::Exact)) return Outcome::Refused;
     const ItemAddress top = pasted.created.front();
-    ShowStructureChange(rows, {StructureEffect::Kind::Inserts, top}, top);
+    ShowInserted(rows, top);
     return Outcome::Done;
 }
 
@@ -128,7 +135,7 @@ EditHistory::Outcome EditHistory::DuplicateSelected() {
         return subtree && !SubtreeFits(m_template, address, PastePlace::Beside, *subtree) ? Outcome::AtLimit
                                                                                           : Outcome::Refused;
     }
-    ShowStructureChange(rows, {StructureEffect::Kind::Inserts, copy}, copy);
+    ShowInserted(rows, copy);
     return Outcome::Done;
 }
 
@@ -168,20 +175,22 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
             m_tree->SelectItem(m_tree->GetRootItem());
             return;
         }
+        if (change.edit == EditKind::Properties && !change.listsChanged && effect.kind == StructureEffect::Kind::None) {
+            // A replacement in many items: only labels changed, which the
+            // rows read from the items as they are painted. The selection
+            // stays where it is, as the replacement left it.
+            m_tree->viewport()->update();
+            m_tree->OnSelChanged();
+            return;
+        }
         if (!change.listsChanged && ShowLeafChange(effect, change.select)) return;
+        if (ShowInPlace(effect, change.select)) return;
         {
             // Read from the tree, which still shows the template as it was.
             const TreeRowState rows = effect.kind != StructureEffect::Kind::None ? RowsAcross(effect) : TreeRowState{};
             TreeRowState::RowPath movedFrom;
             if (effect.kind == StructureEffect::Kind::Moves)
                 movedFrom = m_tree->RowsOf(m_tree->FindItemByAddress(effect.address));
-            if (change.listsChanged && effect.kind == StructureEffect::Kind::Inserts) {
-                const TreeItem shown = m_tree->ShowSubtreeInserted(effect.address);
-                if (shown && (!change.select || *change.select == effect.address)) {
-                    m_tree->SelectItem(shown);
-                    return;
-                }
-            }
             ShowStructureChange(rows, effect, change.select, movedFrom);
         }
         return;
@@ -199,6 +208,54 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
         return;
     }
     }
+}
+
+bool EditHistory::ShowInPlace(const StructureEffect& effect, std::optional<ItemAddress> select) {
+    TreeItem near;
+    switch (effect.kind) {
+    case StructureEffect::Kind::Inserts: {
+        // Read first: a tree that does not fit may be left with its addresses moved.
+        const TreeRowState rows = m_tree->SaveRowState();
+        if (!(near = m_tree->ShowSubtreeInserted(effect.address))) {
+            ShowStructureChange(rows, effect, select);
+            return true;
+        }
+        break;
+    }
+    case StructureEffect::Kind::Removes: near = m_tree->ShowSubtreeRemoved(effect.address, select); break;
+    case StructureEffect::Kind::SwapsWithNext: near = m_tree->ShowSiblingsSwapped(effect.address); break;
+    case StructureEffect::Kind::Moves: {
+        const TreeItem selected = m_tree->GetSelectedItem();
+        const TreeItem item = selected && m_tree->GetItemData(selected) == effect.address
+                                  ? selected
+                                  : m_tree->FindItemByAddress(effect.address);
+        if (!item) return false;
+        TreeRowState rows = m_tree->SaveRowState();
+        const TreeRowState::RowPath movedFrom = m_tree->RowsOf(item);
+        if (!(near = m_tree->ShowSubtreeMoved(item, effect.to))) {
+            ShowStructureChange(std::move(rows), effect, select, movedFrom);
+            return true;
+        }
+        break;
+    }
+    case StructureEffect::Kind::None: return false;
+    }
+    if (!near) return false;
+    // The history names the item to select; the tree's guess is the same one
+    // unless the step says otherwise.
+    if (select && m_tree->GetItemData(near) != *select) near = m_tree->FindShownItem(*select);
+    if (!near) near = m_tree->GetRootItem();
+    m_tree->SelectItemAfterChange(near);
+    return true;
+}
+
+void EditHistory::ShowInserted(const TreeRowState& rows, ItemAddress top) {
+    TreeItem shown = m_tree->ShowSubtreeInserted(top);
+    if (shown) {
+        m_tree->SelectItem(shown);
+        return;
+    }
+    ShowStructureChange(rows, {StructureEffect::Kind::Inserts, top}, top);
 }
 
 bool EditHistory::ShowLeafChange(const StructureEffect& effect, std::optional<ItemAddress> select) {

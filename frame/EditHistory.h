@@ -101,6 +101,13 @@ private:
     // shows the template as it was before the step, so the rows across the
     // change are read from it here.
     void ShowChange(const HistoryChange& change, bool forward, const StructureEffect& effect);
+    // A structural change followed in place, by the effect it has on the tree,
+    // with `select` selected. False, nothing changed, when the tree does not
+    // fit it; a tree that the change left out of step is rebuilt here.
+    bool ShowInPlace(const StructureEffect& effect, std::optional<ItemAddress> select);
+    // The copy that a command just put in with its subtree at `top`, shown in
+    // place and selected; `rows` are the tree's rows before, for a rebuild.
+    void ShowInserted(const TreeRowState& rows, ItemAddress top);
     // A leaf put in or taken out without a change of lists, followed in place:
     // one row in or out, its siblings renumbered, `select` selected. False,
     // nothing changed, for any other step or a tree that does not fit it.

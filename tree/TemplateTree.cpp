@@ -28,6 +28,69 @@ bool IsImageIndex(int i) {
     return i >= 0 && i <= std::numeric_limits<std::uint8_t>::max();
 }
 
+// The nodes below `top` in pre-order (the order of VisitList) and the child
+// lists their data name, when the children of every parent show one list from
+// position 0 on; nullopt otherwise.
+struct ShownSubtree {
+    std::vector<TreeNodes::NodeId> below;
+    std::vector<std::uint16_t> lists;
+};
+std::optional<ShownSubtree> ShownBelow(const TreeNodes& nodes, TreeNodes::NodeId top) {
+    ShownSubtree shown;
+    std::vector<TreeNodes::NodeId> pending{top};
+    while (!pending.empty()) {
+        const TreeNodes::NodeId node = pending.back();
+        pending.pop_back();
+        if (node != top) shown.below.push_back(node);
+        const auto children = nodes.Children(node);
+        if (children.empty()) continue;
+        const std::uint16_t list = AddressList(nodes.Data(children.front()));
+        for (std::size_t k = 0; k < children.size(); ++k)
+            if (nodes.Data(children[k]) != MakeAddress(list, static_cast<std::uint32_t>(k))) return std::nullopt;
+        shown.lists.push_back(list);
+        for (std::size_t r = children.size(); r-- > 0;) pending.push_back(children[r]);
+    }
+    return shown;
+}
+
+// Every list index before a change to its index after it, when the lists
+// `gone` (sorted, indices before) went out, the lists `added` (sorted, indices
+// after) came in and every other list kept its place in the order. A list that
+// went maps to 0.
+std::vector<std::uint16_t> ListsAcross(std::span<const std::uint16_t> gone, std::span<const std::uint16_t> added,
+                                       std::size_t listsBefore) {
+    std::vector<std::uint16_t> newList(listsBefore, 0);
+    auto out = gone.begin();
+    auto in = added.begin();
+    std::size_t next = 0;
+    for (std::size_t l = 0; l < listsBefore; ++l) {
+        if (out != gone.end() && *out == l) {
+            ++out;
+            continue;
+        }
+        for (; in != added.end() && *in == next; ++in) ++next;
+        newList[l] = static_cast<std::uint16_t>(next++);
+    }
+    return newList;
+}
+
+bool KeepsEveryList(std::span<const std::uint16_t> newList, std::span<const std::uint16_t> gone) {
+    auto out = gone.begin();
+    for (std::size_t l = 0; l < newList.size(); ++l) {
+        if (out != gone.end() && *out == l) {
+            ++out;
+            continue;
+        }
+        if (newList[l] != l) return false;
+    }
+    return true;
+}
+
+bool HasRepeats(std::vector<std::uint16_t>& lists) {
+    std::sort(lists.begin(), lists.end());
+    return std::adjacent_find(lists.begin(), lists.end()) != lists.end();
+}
+
 }  // namespace
 
 CTemplateTree::CTemplateTree(Template& tmpl, TreeHost* host, QWidget* parent)
@@ -315,21 +378,11 @@ TreeItem CTemplateTree::ShowSubtreeInserted(ItemAddress address) {
             if (const std::uint16_t c = item.ChildListIndex(); c != 0) added.push_back(c);
         });
     }
-    std::sort(added.begin(), added.end());
-    if (std::adjacent_find(added.begin(), added.end()) != added.end() || added.size() > m_tmpl.ListCount()) return {};
+    if (HasRepeats(added) || added.size() > m_tmpl.ListCount()) return {};
     if (!added.empty()) {
         // Every list the tree knew, by its index before, to its index now.
-        std::vector<std::uint16_t> newList;
-        newList.reserve(m_tmpl.ListCount() - added.size());
-        auto next = added.begin();
-        for (std::size_t l = 0; l < m_tmpl.ListCount(); ++l) {
-            if (next != added.end() && *next == l) {
-                ++next;
-                continue;
-            }
-            newList.push_back(static_cast<std::uint16_t>(l));
-        }
-        m_model->RemapLists(newList);
+        const std::vector<std::uint16_t> newList = ListsAcross({}, added, m_tmpl.ListCount() - added.size());
+        if (!KeepsEveryList(newList, {})) m_model->RemapLists(newList);
     }
     const std::optional<TreeItem> parent = ListOwner(list);
     if (!parent) return {};
@@ -381,6 +434,191 @@ TreeItem CTemplateTree::ShowLeafRemoved(ItemAddress address) {
     }
     DeleteItem(gone);
     return stays;
+}
+
+TreeItem CTemplateTree::FindShownItem(ItemAddress address) {
+    const std::uint16_t list = AddressList(address);
+    if (list < m_tmpl.ListCount()) {
+        if (const std::optional<TreeItem> owner = ListOwner(list)) {
+            const auto children = m_model->Nodes().Children(owner->node);
+            const std::uint32_t row = AddressPosition(address);
+            if (row < children.size() && m_model->Nodes().Data(children[row]) == address)
+                return TreeItem{children[row]};
+        }
+    }
+    return FindItemByAddress(address);
+}
+
+void CTemplateTree::SelectItemAfterChange(TreeItem item) {
+    if (GetSelectedItem() != item) {
+        SelectItem(item);
+        return;
+    }
+    // The same row, perhaps at a new address and place: the panes hear of it
+    // again, and it is brought into view.
+    OpenAncestors(item);
+    OnSelChanged();
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+TreeItem CTemplateTree::ShowSubtreeRemoved(ItemAddress address, std::optional<ItemAddress> near) {
+    const TreeNodes& nodes = m_model->Nodes();
+    const std::uint16_t list = AddressList(address);
+    const std::uint32_t row = AddressPosition(address);
+    const auto childAt = [&](TreeItem parent) {
+        const auto children = nodes.Children(parent.node);
+        return row < children.size() && nodes.Data(children[row]) == address ? TreeItem{children[row]} : TreeItem{};
+    };
+    // Under the owner of its list while its siblings keep that list; under
+    // `near` or beside it when it was an only child; else one pass.
+    TreeItem gone;
+    if (list < m_tmpl.ListCount())
+        if (const std::optional<TreeItem> owner = ListOwner(list)) gone = childAt(*owner);
+    if (!gone && near) {
+        if (const TreeItem n = FindShownItem(*near)) {
+            gone = childAt(n);
+            if (!gone) gone = childAt(GetParentItem(n));
+        }
+    }
+    if (!gone) gone = FindItemByAddress(address);
+    if (!gone) return {};
+
+    const TreeItem parent = GetParentItem(gone);
+    const auto siblings = nodes.Children(parent.node);
+    std::optional<ShownSubtree> shown = ShownBelow(nodes, gone.node);
+    if (!shown || (siblings.size() < 2 && !parent)) return {};
+    std::vector<std::uint16_t>& removed = shown->lists;
+    const bool listGone = siblings.size() == 1;
+    if (listGone) removed.push_back(list);
+    if (HasRepeats(removed)) return {};
+    const std::size_t listsBefore = m_tmpl.ListCount() + removed.size();
+    if (!removed.empty() && removed.back() >= listsBefore) return {};
+    const std::vector<std::uint16_t> newList = ListsAcross(removed, {}, listsBefore);
+    // The template as it is now must hold the rest as the tree will show it.
+    const std::uint16_t listNow = listGone ? 0 : newList[list];
+    if (!listGone && m_tmpl.ItemCount(listNow) + 1 != siblings.size()) return {};
+    if (listGone) {
+        // Its parent lost the link to the list that went.
+        const ItemAddress owner = GetItemData(parent);
+        if (AddressList(owner) >= newList.size()) return {};
+        const TemplateItem* item = m_tmpl.ItemAt(MakeAddress(newList[AddressList(owner)], AddressPosition(owner)));
+        if (item == nullptr || item->ChildListIndex() != 0) return {};
+    }
+
+    if (!KeepsEveryList(newList, removed)) m_model->RemapLists(newList);
+    const TreeItem stays{siblings.size() == 1 ? parent.node : siblings[row + 1 < siblings.size() ? row + 1 : row - 1]};
+    {
+        // The later siblings take their new positions first, so that a
+        // selection that moves off the subtree reports the item it shows.
+        TreeItemModel::DataBatch batch(*m_model, parent.node);
+        for (std::size_t k = row + 1u; k < siblings.size(); ++k)
+            batch.Set(siblings[k], MakeAddress(listNow, static_cast<std::uint32_t>(k - 1)));
+    }
+    DeleteItem(gone);
+    if (parent && !ItemHasChildren(parent)) Expand(parent, false);
+    return stays;
+}
+
+TreeItem CTemplateTree::ShowSiblingsSwapped(ItemAddress upper) {
+    const TreeNodes& nodes = m_model->Nodes();
+    const std::uint16_t list = AddressList(upper);
+    const std::uint32_t row = AddressPosition(upper);
+    const std::optional<TreeItem> parent = list < m_tmpl.ListCount() ? ListOwner(list) : std::nullopt;
+    if (!parent) return {};
+    const auto siblings = nodes.Children(parent->node);
+    if (siblings.size() != m_tmpl.ItemCount(list) || row + 1u >= siblings.size()) return {};
+    const TreeNodes::NodeId first = siblings[row];
+    const TreeNodes::NodeId second = siblings[row + 1];
+    const TemplateItem* nowUpper = m_tmpl.ItemAt(upper);
+    const TemplateItem* nowLower = m_tmpl.ItemAt(upper + 1);
+    const auto shownList = [&](TreeNodes::NodeId node) {
+        const auto children = nodes.Children(node);
+        return children.empty() ? std::uint16_t{0} : AddressList(nodes.Data(children.front()));
+    };
+    // Each item with its subtree now stands where the other stood.
+    if (nodes.Data(first) != upper || nodes.Data(second) != upper + 1 || nowUpper == nullptr || nowLower == nullptr ||
+        shownList(second) != nowUpper->ChildListIndex() || shownList(first) != nowLower->ChildListIndex())
+        return {};
+    if (!m_model->MoveNode(second, parent->node, row)) return {};
+    TreeItemModel::DataBatch batch(*m_model, parent->node);
+    batch.Set(second, upper);
+    batch.Set(first, upper + 1);
+    return TreeItem{second};
+}
+
+TreeItem CTemplateTree::ShowSubtreeMoved(TreeItem item, ItemAddress to) {
+    const TreeNodes& nodes = m_model->Nodes();
+    const TemplateItem* top = m_tmpl.ItemAt(to);
+    if (!IsItem(item) || top == nullptr) return {};
+    const ItemAddress from = GetItemData(item);
+    const TreeItem oldParent = GetParentItem(item);
+    const std::size_t oldSiblings = nodes.Children(oldParent.node).size();
+    const std::uint32_t oldRow = nodes.Row(item.node);
+    if (AddressPosition(from) != oldRow) return {};
+    std::optional<ShownSubtree> shown = ShownBelow(nodes, item.node);
+    if (!shown) return {};
+    std::vector<std::uint16_t>& gone = shown->lists;
+    const bool listGone = oldSiblings == 1 && oldParent;
+    if (listGone) gone.push_back(AddressList(from));
+
+    // The subtree as the template holds it now, in the order of the tree's
+    // nodes, each node's parent checked on the way.
+    const std::uint16_t toList = AddressList(to);
+    std::vector<std::uint16_t> added;
+    if (toList != 0 && m_tmpl.ItemCount(toList) == 1) added.push_back(toList);
+    std::vector<ItemAddress> newData;
+    newData.reserve(shown->below.size());
+    bool fits = true;
+    std::size_t height = 0;
+    if (const std::uint16_t child = top->ChildListIndex(); child != 0) {
+        added.push_back(child);
+        std::vector<TreeNodes::NodeId> lastAtDepth{item.node};
+        VisitList(m_tmpl, child, [&](ItemAddress at, const TemplateItem& it, std::size_t depth) {
+            const std::size_t k = newData.size();
+            if (!fits || k >= shown->below.size() || depth >= lastAtDepth.size() ||
+                nodes.Parent(shown->below[k]) != lastAtDepth[depth]) {
+                fits = false;
+                return;
+            }
+            newData.push_back(at);
+            lastAtDepth.resize(depth + 1);
+            lastAtDepth.push_back(shown->below[k]);
+            height = std::max(height, depth + 1);
+            if (const std::uint16_t c = it.ChildListIndex(); c != 0) added.push_back(c);
+        });
+    }
+    if (!fits || newData.size() != shown->below.size() || HasRepeats(gone) || HasRepeats(added) ||
+        added.size() > m_tmpl.ListCount())
+        return {};
+    const std::size_t listsBefore = m_tmpl.ListCount() - added.size() + gone.size();
+    if (!gone.empty() && gone.back() >= listsBefore) return {};
+    const std::vector<std::uint16_t> newList = ListsAcross(gone, added, listsBefore);
+
+    // From here on the rows stay as they were if the tree turns out not to
+    // fit, though addresses may have moved.
+    if (!KeepsEveryList(newList, gone)) m_model->RemapLists(newList);
+    if (!listGone) {
+        const auto siblings = nodes.Children(oldParent.node);
+        TreeItemModel::DataBatch batch(*m_model, oldParent.node);
+        const std::uint16_t listNow = newList[AddressList(from)];
+        for (std::size_t k = oldRow + 1u; k < siblings.size(); ++k)
+            batch.Set(siblings[k], MakeAddress(listNow, static_cast<std::uint32_t>(k - 1)));
+    }
+    const std::optional<TreeItem> newParent = ListOwner(toList);
+    if (!newParent || *newParent == item || nodes.IsAncestor(item.node, newParent->node)) return {};
+    const std::size_t stay = nodes.Children(newParent->node).size() - (*newParent == oldParent ? 1u : 0u);
+    if (stay + 1 != m_tmpl.ItemCount(toList) || AddressPosition(to) > stay) return {};
+    std::size_t depth = 0;
+    for (TreeItem p = *newParent; p; p = GetParentItem(p)) ++depth;
+    // Rows opened deeper than the view can lay out are closed by a rebuild.
+    if (depth + height >= kMaxOpenDepth) return {};
+
+    shown->below.push_back(item.node);
+    newData.push_back(to);
+    if (!m_model->MoveNode(item.node, newParent->node, AddressPosition(to), shown->below, newData)) return {};
+    RenumberChildren(*newParent);
+    if (oldParent && !ItemHasChildren(oldParent)) Expand(oldParent, false);
+    return item;
 }
 
 void CTemplateTree::GetResultPath(TreeItem item, ByteString& path) const {

@@ -129,6 +129,37 @@ public:
     // A selection on the leaf moves as DeleteItem moves it, reported with the
     // siblings' data already current.
     TreeItem ShowLeafRemoved(ItemAddress address);
+    // The same for a template that just lost the item at `address` with its
+    // subtree and the lists that only it used (the undo of a create, paste or
+    // duplicate that made lists, the redo of a cut): the other items'
+    // addresses move to the lists' new indices, its later siblings one
+    // position back, then its rows go; the rest stays as it is. A selection in
+    // the subtree moves as DeleteItem moves it, reported with the data
+    // current. `near`, an address in the template as it is now, may name the
+    // item's parent or a sibling, through which it is found without a pass
+    // over all items. Returns the sibling that took its place, else the
+    // previous one, else the parent; none, with nothing changed, when the tree
+    // does not show the subtree as the template had it.
+    TreeItem ShowSubtreeRemoved(ItemAddress address, std::optional<ItemAddress> near = std::nullopt);
+    // The same for a template whose item at `upper` just traded places with
+    // its next sibling, subtrees and all: one row moves, the two are
+    // renumbered, and what is open stays open. Returns the item now at
+    // `upper`; none, with nothing changed, when the tree does not fit.
+    TreeItem ShowSiblingsSwapped(ItemAddress upper);
+    // The same for a template in which the item that `item` shows just went
+    // with its subtree to `to` (indent, outdent, a drop, and their undo and
+    // redo): its row moves there with the rows below it, open as they were,
+    // and every address that moved is renumbered. Returns the item; none when
+    // the tree does not fit the change, which may leave addresses moved but
+    // every row where it was: the caller then rebuilds.
+    TreeItem ShowSubtreeMoved(TreeItem item, ItemAddress to);
+    // The tree item of the template item at `address`, found through the
+    // template's list parents (one step per level), else by one pass.
+    TreeItem FindShownItem(ItemAddress address);
+    // Selects `item` as SelectItem does; when it is selected already, it is
+    // reported again and brought into view, since a change may have given it
+    // a new address and place.
+    void SelectItemAfterChange(TreeItem item);
     // The texts of the top-level ancestor down to the item itself, joined; cut
     // after kResultPathShownBytes bytes. The cost follows the item's depth and the
     // bytes shown, never the length of the whole path.

@@ -121,6 +121,36 @@ void TreeItemModel::RemoveNode(NodeId node) {
     endRemoveRows();
 }
 
+bool TreeItemModel::MoveNode(NodeId node, NodeId newParent, std::uint32_t row, std::span<const NodeId> rewritten,
+                             std::span<const ItemAddress> data) {
+    if (!m_nodes.IsItem(node) || !m_nodes.IsNode(newParent) || newParent == node ||
+        m_nodes.IsAncestor(node, newParent) || rewritten.size() != data.size())
+        return false;
+    const NodeId oldParent = m_nodes.Parent(node);
+    const std::uint32_t from = m_nodes.Row(node);
+    const std::size_t room = m_nodes.Children(newParent).size() - (oldParent == newParent ? 1u : 0u);
+    if (row > room) return false;
+    const auto rewrite = [&] {
+        for (std::size_t k = 0; k < rewritten.size(); ++k)
+            if (m_nodes.IsItem(rewritten[k])) m_nodes.SetData(rewritten[k], data[k]);
+    };
+    if (oldParent == newParent && row == from) {
+        emit layoutAboutToBeChanged();
+        rewrite();
+        emit layoutChanged();
+        return true;
+    }
+    // Qt counts the destination among the children as they are with the row still there.
+    const int destination = static_cast<int>(oldParent == newParent && row > from ? row + 1 : row);
+    if (!beginMoveRows(IndexOf(oldParent), static_cast<int>(from), static_cast<int>(from), IndexOf(newParent),
+                       destination))
+        return false;
+    m_nodes.Move(node, newParent, row);
+    rewrite();
+    endMoveRows();
+    return true;
+}
+
 void TreeItemModel::Clear() {
     // A reset: the selection model forgets its selection without reporting a change.
     beginResetModel();

@@ -50,6 +50,12 @@ public:
     NodeId InsertNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image,
                       std::uint8_t selectedImage);
     void RemoveNode(NodeId node);
+    // TreeNodes::Move, announced as a move of one row; false, nothing
+    // changed, for a node that cannot go there. The nodes `rewritten` (the
+    // moved one and any below it) take their `data` on the way: the rows that
+    // move carry their new data.
+    bool MoveNode(NodeId node, NodeId newParent, std::uint32_t row, std::span<const NodeId> rewritten = {},
+                  std::span<const ItemAddress> data = {});
     void Clear();
     void SetData(NodeId node, ItemAddress data);
     void SetImages(NodeId node, std::uint8_t image, std::uint8_t selectedImage);

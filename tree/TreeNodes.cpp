@@ -125,6 +125,22 @@ void TreeNodes::Remove(NodeId node) {
     }
 }
 
+void TreeNodes::Move(NodeId node, NodeId newParent, std::uint32_t row) {
+    assert(IsItem(node) && IsNode(newParent) && newParent != node && !IsAncestor(node, newParent));
+    {
+        std::vector<NodeId>& siblings = ChildVector(m_nodes[node].parent);
+        const std::uint32_t from = m_nodes[node].row;
+        siblings.erase(siblings.begin() + from);
+        for (std::size_t r = from; r < siblings.size(); ++r) m_nodes[siblings[r]].row = static_cast<std::uint32_t>(r);
+    }
+    // Only now: giving the new parent its first child may grow m_childSlots.
+    std::vector<NodeId>& siblings = ChildVector(newParent);
+    assert(row <= siblings.size());
+    siblings.insert(siblings.begin() + row, node);
+    m_nodes[node].parent = newParent;
+    for (std::size_t r = row; r < siblings.size(); ++r) m_nodes[siblings[r]].row = static_cast<std::uint32_t>(r);
+}
+
 void TreeNodes::Clear() {
     m_nodes.clear();
     m_nodes.emplace_back();  // the root

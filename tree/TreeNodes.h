@@ -62,6 +62,11 @@ public:
 
     // Removes `node` with its whole subtree; later siblings move one row up.
     void Remove(NodeId node);
+    // Takes `node` with its subtree from its parent and puts it at `row` among
+    // the children of `newParent` as they are without it (row <= that count).
+    // The subtree's nodes keep their ids, data and pictures. `newParent` must
+    // not lie in the subtree.
+    void Move(NodeId node, NodeId newParent, std::uint32_t row);
     void Clear();
 
     bool IsAncestor(NodeId ancestor, NodeId node) const;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <random>
@@ -113,6 +114,24 @@ public:
             Key(Qt::Key_C, Qt::ControlModifier);
         }
         Select(select);
+    }
+    // "Заменить все" of `needle` by `replacement` through Ctrl+H and the find bar.
+    void ReplaceAll(const QString& needle, const QString& replacement) {
+        QTest::keyClick(frame->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+        auto* bar = frame->findChild<FindBar*>(QStringLiteral("findBar"));
+        ASSERT_TRUE(bar && bar->ReplaceRow()->isVisible());
+        for (QLineEdit* field : {bar->NeedleField(), bar->ReplacementField()}) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            TypeText(field, field == bar->NeedleField() ? needle : replacement);
+        }
+        QTest::mouseClick(bar->ReplaceAllButton(), Qt::LeftButton);
+        Tree().setFocus();
+    }
+    // The selected item dragged and dropped as the last child of the item `onto` shows.
+    void DropSelectedOnto(TreeItem onto) {
+        frame->OnDropOwnItem(Tree().GetItemData(Tree().GetSelectedItem()),
+                             {Tree().GetItemData(onto), PastePlace::AsChild}, false);
     }
     // The key pressed on the item `label` in the tree changes nothing and records nothing.
     void ExpectNothingChangedBy(const QString& label, Qt::Key key, Qt::KeyboardModifiers mods) {
@@ -476,8 +495,17 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
         [](EditCommands& t) { t.Key(Qt::Key_Down); },
         [](EditCommands& t) { t.Key(Qt::Key_Up); },
         [](EditCommands& t) { QTest::mouseClick(t.frame->m_wndPropertyBar->Control(IDC_NEW_LINE), Qt::LeftButton); },
+        [](EditCommands& t) { t.Key(Qt::Key_Right, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_Left, Qt::ControlModifier); },
+        [](EditCommands& t) { t.Key(Qt::Key_D, Qt::ControlModifier); },
+        [](EditCommands& t) { t.ReplaceAll(QStringLiteral("1"), QStringLiteral("2")); },
+        [](EditCommands& t) { t.ReplaceAll(QStringLiteral("2"), QStringLiteral("1")); },
+        [&random](EditCommands& t) {
+            const std::vector<treetest::Row> rows = treetest::ShownRows(*t.Tree().model());
+            t.DropSelectedOnto(t.Tree().FindItemByAddress(rows[random() % rows.size()].data));
+        },
     };
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 120; ++step) {
         const std::size_t which = random() % std::size(commands);
         SCOPED_TRACE(::testing::Message() << "step " << step << " command " << which);
         Tree().setFocus();
@@ -502,10 +530,12 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
     EXPECT_EQ(TreeRows(Tree()).size(), endRows.size());
 }
 
-// A leaf that goes in or out without a list coming or going, and a subtree
-// that a delete took out with its lists: their undo (and the leaf's redo) put
-// in or take out those rows, the rest of the tree stays as it is (no reset of
-// the view's model), with what was open kept open.
+// A leaf that goes in or out without a list coming or going, a subtree that
+// a delete took out with its lists or that a create, paste or duplicate put
+// in, a move, an indent, an outdent, a drop and a replacement in many items:
+// the commands other than the deletes, their undo and their redo put in, take
+// out or move those rows, the rest of the tree stays as it is (no reset of the
+// view's model), with what was open kept open.
 TEST_F(EditCommands, UndoAndRedoFollowTheTreeInPlace) {
     const struct Case {
         const char* what;
@@ -524,13 +554,37 @@ TEST_F(EditCommands, UndoAndRedoFollowTheTreeInPlace) {
         {"Delete of a subtree with two lists", "B", [](EditCommands& t) { t.Key(Qt::Key_Delete); }, nullptr, false},
         {"delete of the only child, which removes its list", "B1a",
          [](EditCommands& t) { t.frame->CommandAction(ID_DELETE_ITEM)->trigger(); }, nullptr, false},
-        {"Ctrl+X of a subtree", "B1", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }, nullptr, false},
+        {"Ctrl+X of a subtree", "B1", [](EditCommands& t) { t.Key(Qt::Key_X, Qt::ControlModifier); }},
+        {"F3: a child of a leaf, in a list of its own", "C", [](EditCommands& t) { t.Key(Qt::Key_F3); }},
+        {"Ctrl+V of a copied subtree", "A", [](EditCommands& t) { t.Key(Qt::Key_V, Qt::ControlModifier); }, "B"},
+        {"Ctrl+D of a subtree", "B1", [](EditCommands& t) { t.Key(Qt::Key_D, Qt::ControlModifier); }},
+        {"Ctrl+Down of the open B", "B", [](EditCommands& t) { t.Key(Qt::Key_Down, Qt::ControlModifier); }},
+        {"Ctrl+Up of C above the open B", "C", [](EditCommands& t) { t.Key(Qt::Key_Up, Qt::ControlModifier); }},
+        {"Ctrl+Right: C into the open B", "C", [](EditCommands& t) { t.Key(Qt::Key_Right, Qt::ControlModifier); }},
+        {"Ctrl+Left: B1a out of B1, which loses its list", "B1a",
+         [](EditCommands& t) { t.Key(Qt::Key_Left, Qt::ControlModifier); }},
+        {"Ctrl+Left: the open B1 out of B", "B1", [](EditCommands& t) { t.Key(Qt::Key_Left, Qt::ControlModifier); }},
+        {"a drop of the open B1 onto A", "B1",
+         [](EditCommands& t) { t.DropSelectedOnto(t.Labelled(QStringLiteral("A"))); }},
+        {"a drop of B2 onto the leaf C", "B2",
+         [](EditCommands& t) { t.DropSelectedOnto(t.Labelled(QStringLiteral("C"))); }},
+        {"replace-all in the texts of several items", "B1a",
+         [](EditCommands& t) { t.ReplaceAll(QStringLiteral("text"), QStringLiteral("TEXT")); }},
     };
+    // The labels of the rows shown open, that is open with children to show;
+    // a copy's label counts as its original's.
     const auto openLabels = [this] {
         QStringList open;
-        for (const char* label : {"A", "B", "B1", "C"})
-            if (const TreeItem item = Labelled(QString::fromLatin1(label)); item && Tree().IsExpanded(item))
-                open << QString::fromLatin1(label);
+        std::vector<TreeItem> pending{Tree().GetRootItem()};
+        while (!pending.empty()) {
+            const TreeItem item = pending.back();
+            pending.pop_back();
+            if (!item) continue;
+            pending.push_back(Tree().GetNextSiblingItem(item));
+            if (!Tree().ItemHasChildren(item) || !Tree().IsExpanded(item)) continue;
+            if (const QString label = Shown(Tree().GetItemText(item)); !open.contains(label)) open << label;
+            pending.push_back(Tree().GetChildItem(item));
+        }
         return open;
     };
     for (const Case& c : cases) {
@@ -540,7 +594,13 @@ TEST_F(EditCommands, UndoAndRedoFollowTheTreeInPlace) {
         Tree().Expand(Labelled(QStringLiteral("B1")), true);
         Select(c.select);
         const Seen before = Look();
-        c.act(*this);
+        {
+            QSignalSpy resets(Tree().model(), &QAbstractItemModel::modelReset);
+            c.act(*this);
+            if (c.redoInPlace) {
+                EXPECT_EQ(resets.count(), 0) << "the command itself";
+            }
+        }
         const Seen after = Look();
         const std::size_t steps = frame->History().UndoCount();
         for (const bool forward : {false, true, false, true}) {
@@ -559,9 +619,14 @@ TEST_F(EditCommands, UndoAndRedoFollowTheTreeInPlace) {
             }
             if (!forward || c.redoInPlace) {
                 EXPECT_EQ(resets.count(), 0);
-                // What was open stays open; the selected item's ancestors open too.
+                // What was open stays open, unless the change left it
+                // nothing to show; the selected item's ancestors open too.
                 const QStringList now = openLabels();
-                for (const QString& label : open) EXPECT_TRUE(now.contains(label)) << label.toStdString();
+                for (const QString& label : open) {
+                    if (Tree().ItemHasChildren(Labelled(label))) {
+                        EXPECT_TRUE(now.contains(label)) << label.toStdString();
+                    }
+                }
             }
         }
     }
