@@ -459,8 +459,9 @@ void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
         for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
         return item;
     };
-    // A needle that some of the generated texts hold: the first bytes of one of them.
-    const ByteString needle = Bytes(5, 3);
+    // A needle that the longer generated texts hold now and then (about 8 in
+    // 1,000 items): 22 of the bytes that one of them starts with, case kept.
+    const ByteString needle = Bytes(0, 22);
     const ByteString replacement = "\xC0\xC1\xC2\xC3";
     std::size_t replaced = 0;
     const auto command = [&] {
@@ -481,7 +482,7 @@ void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
             break;
         case kDuplicate: history.DuplicateSelected(); break;
         case kReplaceAll: {
-            const ReplaceSpec spec{needle, replacement, false, FindFields{}};
+            const ReplaceSpec spec{needle, replacement, true, FindFields{}};
             replaced = ReplaceEverywhere(pane.tmpl, history.History(), spec).replaced;
             // What the window does after a replacement: the labels and the pane anew.
             pane.tree->viewport()->update();
