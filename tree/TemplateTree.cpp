@@ -492,7 +492,7 @@ TreeItem CTemplateTree::ShowSubtreeRemoved(ItemAddress address, std::optional<It
     if (listGone) removed.push_back(list);
     if (HasRepeats(removed)) return {};
     const std::size_t listsBefore = m_tmpl.ListCount() + removed.size();
-    if (!removed.empty() && removed.back() >= listsBefore) return {};
+    if (list >= listsBefore || (!removed.empty() && removed.back() >= listsBefore)) return {};
     const std::vector<std::uint16_t> newList = ListsAcross(removed, {}, listsBefore);
     // The template as it is now must hold the rest as the tree will show it.
     const std::uint16_t listNow = listGone ? 0 : newList[list];
@@ -591,7 +591,7 @@ TreeItem CTemplateTree::ShowSubtreeMoved(TreeItem item, ItemAddress to) {
         added.size() > m_tmpl.ListCount())
         return {};
     const std::size_t listsBefore = m_tmpl.ListCount() - added.size() + gone.size();
-    if (!gone.empty() && gone.back() >= listsBefore) return {};
+    if (AddressList(from) >= listsBefore || (!gone.empty() && gone.back() >= listsBefore)) return {};
     const std::vector<std::uint16_t> newList = ListsAcross(gone, added, listsBefore);
 
     // From here on the rows stay as they were if the tree turns out not to

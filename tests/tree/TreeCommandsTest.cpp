@@ -2,7 +2,12 @@
 // of pasted items, each checked against the template and what the view shows.
 #include "tests/support/TreePaneFixture.h"
 
+#include "model/TemplateHistory.h"
 #include "model/TemplateWalk.h"
+
+#include <QSignalSpy>
+
+#include <functional>
 
 namespace treetest {
 namespace {
@@ -389,6 +394,73 @@ TEST_F(Commands, LongEditingSessionKeepsTheTreeInStep) {
         }
         ASSERT_NO_FATAL_FAILURE(ExpectMirrorsTemplate());
     }
+}
+
+// A subtree moved in the template, and moved back by the undo, is followed by
+// moving its row with the rows below it: the view's model is never reset,
+// what was open in it stays open, and every address is current.
+TEST_F(Commands, MovedSubtreesAreFollowedInPlaceWithWhatWasOpen) {
+    const struct Case {
+        const char* what;
+        std::vector<int> item;
+        std::vector<int> target;
+        PastePlace place;
+    } cases[] = {
+        {"indent: into the previous sibling", {1}, {0}, PastePlace::AsChild},
+        {"outdent: after the parent", {0, 0}, {0}, PastePlace::Beside},
+        {"outdent of an only child, whose list goes", {1, 0}, {1}, PastePlace::Beside},
+        {"into a leaf, which gains a list", {0, 0}, {2}, PastePlace::AsChild},
+        {"before an earlier top-level item", {2}, {0}, PastePlace::Before},
+        {"after a later sibling", {0}, {2}, PastePlace::Beside},
+        {"into a later sibling's subtree", {0}, {1, 0}, PastePlace::AsChild},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1", {S("b11")})}), S("c")}));
+        tree().ExpandAll();
+        const TreeItem item = ItemAt(c.item);
+        const ItemAddress from = tree().GetItemData(item);
+        TemplateHistory history;
+        ItemAddress to = 0;
+        ASSERT_TRUE(history.MoveSubtree(tmpl, from, tree().GetItemData(ItemAt(c.target)), c.place, to));
+        QSignalSpy resets(tree().model(), &QAbstractItemModel::modelReset);
+        EXPECT_EQ(tree().ShowSubtreeMoved(item, to), item);
+        ExpectMirrorsTemplate();
+        EXPECT_EQ(tree().IsExpanded(item), tree().ItemHasChildren(item));
+        history.Undo(tmpl);
+        EXPECT_EQ(tree().ShowSubtreeMoved(item, from), item) << "undone";
+        ExpectMirrorsTemplate();
+        EXPECT_EQ(tree().IsExpanded(item), tree().ItemHasChildren(item));
+        EXPECT_EQ(resets.count(), 0);
+    }
+}
+
+// Two siblings that traded places, and a subtree taken out with its lists,
+// are followed in place; a tree that does not show what the template had is
+// left as it is, for a rebuild.
+TEST_F(Commands, SwapsAndRemovedSubtreesAreFollowedInPlace) {
+    Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c")}));
+    tree().ExpandAll();
+    QSignalSpy resets(tree().model(), &QAbstractItemModel::modelReset);
+    const TreeItem a = ItemAt({0});
+    const TreeItem b = ItemAt({1});
+    ASSERT_TRUE(tmpl.SwapWithNextSibling(MakeAddress(0, 0)));
+    EXPECT_EQ(tree().ShowSiblingsSwapped(MakeAddress(0, 0)), b);
+    ExpectMirrorsTemplate();
+    EXPECT_TRUE(tree().IsExpanded(a));
+    EXPECT_TRUE(tree().IsExpanded(b));
+
+    // a, now second, goes with a1's list and a11's.
+    const std::vector<Row> before = ShownRows(*tree().model());
+    EXPECT_FALSE(tree().ShowSubtreeRemoved(MakeAddress(0, 1))) << "the template still has it";
+    EXPECT_EQ(ShownRows(*tree().model()), before);
+    ASSERT_TRUE(tmpl.ExtractSubtree(MakeAddress(0, 1)).holdsItem);
+    const TreeItem c = ItemAt({2});
+    EXPECT_EQ(tree().ShowSubtreeRemoved(MakeAddress(0, 1)), c);
+    EXPECT_EQ(ItemAt({1}), c);
+    ExpectMirrorsTemplate();
+    EXPECT_TRUE(tree().IsExpanded(b));
+    EXPECT_EQ(resets.count(), 0);
 }
 
 }  // namespace
