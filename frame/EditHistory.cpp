@@ -211,6 +211,7 @@ void EditHistory::ShowChange(const HistoryChange& change, bool forward, const St
 }
 
 bool EditHistory::ShowInPlace(const StructureEffect& effect, std::optional<ItemAddress> select) {
+    const TreeItem selectedBefore = m_tree->GetSelectedItem();
     TreeItem near;
     switch (effect.kind) {
     case StructureEffect::Kind::Inserts: {
@@ -245,7 +246,9 @@ bool EditHistory::ShowInPlace(const StructureEffect& effect, std::optional<ItemA
     // unless the step says otherwise.
     if (select && m_tree->GetItemData(near) != *select) near = m_tree->FindShownItem(*select);
     if (!near) near = m_tree->GetRootItem();
-    m_tree->SelectItemAfterChange(near);
+    // A selection that the change moved off a removed row onto this one was
+    // reported then, with the data current.
+    if (m_tree->GetSelectedItem() != near || selectedBefore == near) m_tree->SelectItemAfterChange(near);
     return true;
 }
 

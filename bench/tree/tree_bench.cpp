@@ -33,6 +33,7 @@
 
 #include <malloc.h>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,6 +365,47 @@ BENCHMARK(BM_ExpandAll_1M_vs_QtExpandAll)->UseManualTime()->Unit(benchmark::kMil
 
 // ---- undo and redo against the command ----
 
+// The eighth leaf (or the last) of the first list of leaves down the first children.
+TreeItem DeepLeaf(const Pane& pane) {
+    TreeItem item = pane.tree->GetRootItem();
+    while (TreeItem child = pane.tree->GetChildItem(item)) {
+        if (!pane.tree->ItemHasChildren(item)) break;
+        item = child;
+    }
+    for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
+    return item;
+}
+
+// Each iteration: `select`, then `command`, its undo and its redo timed, and
+// an untimed undo that brings the template back for the next one. The events
+// that each posts are handled between them, untimed.
+void TimeUndoAndRedo(benchmark::State& state, EditHistory& history, const std::function<void()>& select,
+                     const std::function<void()>& command) {
+    double commandSeconds = 0, undo = 0, redo = 0;
+    for (auto _ : state) {
+        select();
+        QApplication::processEvents();
+        const double c = Seconds(command);
+        QApplication::processEvents();
+        const double u = Seconds([&] { history.Travel(false); });
+        QApplication::processEvents();
+        const double r = Seconds([&] { history.Travel(true); });
+        QApplication::processEvents();
+        history.Travel(false);
+        QApplication::processEvents();
+        commandSeconds += c;
+        undo += u;
+        redo += r;
+        state.SetIterationTime(c + u + r);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["command_ms"] = 1000 * commandSeconds / n;
+    state.counters["undo_ms"] = 1000 * undo / n;
+    state.counters["redo_ms"] = 1000 * redo / n;
+    state.counters["undo_ratio"] = undo / commandSeconds;
+    state.counters["redo_ratio"] = redo / commandSeconds;
+}
+
 // A leaf in the middle of the deepest list: created after it, or deleted, then
 // the step undone and redone through the window's history. Neither touches a
 // list, so the command itself changes one row and renumbers its siblings; the
@@ -380,39 +422,14 @@ void BM_UndoRedoLeaf_vs_Command(benchmark::State& state) {
     EditHistory history(pane.tmpl);
     history.SetTree(pane.tree.get());
     const auto leaf = [&] {
-        TreeItem item = pane.tree->GetRootItem();
-        while (TreeItem child = pane.tree->GetChildItem(item)) {
-            if (!pane.tree->ItemHasChildren(item)) break;
-            item = child;
-        }
-        for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
+        const TreeItem item = DeepLeaf(pane);
         if (kind == 2) return pane.tree->GetParentItem(item);
         if (kind == 3) return pane.At({0, 0});
         return item;
     };
-    double command = 0, undo = 0, redo = 0;
-    for (auto _ : state) {
-        pane.tree->SelectItem(leaf());
-        QApplication::processEvents();
-        const double c = Seconds([&] { deletes ? pane.tree->DeleteSelected() : pane.tree->NewSection(false); });
-        QApplication::processEvents();
-        const double u = Seconds([&] { history.Travel(false); });
-        QApplication::processEvents();
-        const double r = Seconds([&] { history.Travel(true); });
-        QApplication::processEvents();
-        history.Travel(false);  // back to the template as it was, not timed
-        QApplication::processEvents();
-        command += c;
-        undo += u;
-        redo += r;
-        state.SetIterationTime(c + u + r);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["command_ms"] = 1000 * command / n;
-    state.counters["undo_ms"] = 1000 * undo / n;
-    state.counters["redo_ms"] = 1000 * redo / n;
-    state.counters["undo_ratio"] = undo / command;
-    state.counters["redo_ratio"] = redo / command;
+    TimeUndoAndRedo(
+        state, history, [&] { pane.tree->SelectItem(leaf()); },
+        [&] { deletes ? pane.tree->DeleteSelected() : pane.tree->NewSection(false); });
 }
 BENCHMARK(BM_UndoRedoLeaf_vs_Command)
     ->ArgNames({"delete", "items"})
@@ -450,15 +467,6 @@ void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
     Pane pane(items == kMillion ? MillionTemplate() : MakeTemplate(items, kFanout, kFanout));
     EditHistory history(pane.tmpl);
     history.SetTree(pane.tree.get());
-    const auto deepLeaf = [&] {
-        TreeItem item = pane.tree->GetRootItem();
-        while (TreeItem child = pane.tree->GetChildItem(item)) {
-            if (!pane.tree->ItemHasChildren(item)) break;
-            item = child;
-        }
-        for (int i = 0; i < 7 && pane.tree->GetNextSiblingItem(item); ++i) item = pane.tree->GetNextSiblingItem(item);
-        return item;
-    };
     // A needle that the longer generated texts hold now and then (about 8 in
     // 1,000 items): 22 of the bytes that one of them starts with, case kept.
     const ByteString needle = Bytes(0, 22);
@@ -491,29 +499,12 @@ void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
         }
         }
     };
-    double commandSeconds = 0, undo = 0, redo = 0;
-    for (auto _ : state) {
-        pane.tree->SelectItem(kind == kCreateChild ? deepLeaf() : pane.At({0, 0, 3}));
-        QApplication::processEvents();
-        const double c = Seconds(command);
-        QApplication::processEvents();
-        const double u = Seconds([&] { history.Travel(false); });
-        QApplication::processEvents();
-        const double r = Seconds([&] { history.Travel(true); });
-        QApplication::processEvents();
-        history.Travel(false);  // back to the template as it was, not timed
-        QApplication::processEvents();
-        commandSeconds += c;
-        undo += u;
-        redo += r;
-        state.SetIterationTime(c + u + r);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["command_ms"] = 1000 * commandSeconds / n;
-    state.counters["undo_ms"] = 1000 * undo / n;
-    state.counters["redo_ms"] = 1000 * redo / n;
-    state.counters["undo_ratio"] = undo / commandSeconds;
-    state.counters["redo_ratio"] = redo / commandSeconds;
+    TimeUndoAndRedo(
+        state, history,
+        [&] {
+            pane.tree->SelectItem(kind == kCreateChild ? DeepLeaf(pane) : pane.At({0, 0, 3}));
+        },
+        command);
     if (kind == kReplaceAll) state.counters["replaced"] = static_cast<double>(replaced);
 }
 BENCHMARK(BM_UndoRedoStep_vs_Command)
