@@ -95,7 +95,7 @@ pdftotext -enc UTF-8 "$work/copy.pdf" - | grep -qx "Новый раздел" || 
 
 echo "== bash completion"
 mkdir -p "$work/files/folder"
-touch "$work/files/letter.tlv" "$work/files/mirror.json" "$work/files/notes.txt"
+touch "$work/files/letter.tlv" "$work/files/mirror.json" "$work/files/notes.txt" "$work/files/copy.pdf"
 completion=$root/usr/share/bash-completion/completions/talver-tool
 # Completes the words after "talver-tool" in the folder of files; prints the
 # offers sorted, one a line.
@@ -127,7 +127,7 @@ expect_completion "folder letter.tlv" dump ""
 expect_completion "folder mirror.json" import-json ""
 expect_completion "folder letter.tlv" import-json mirror.json ""
 expect_completion "folder mirror.json" export-json letter.tlv ""
-expect_completion "folder notes.txt" export letter.tlv ""
+expect_completion "copy.pdf folder notes.txt" export letter.tlv ""
 expect_completion "" dump letter.tlv ""
 
 echo "== AppStream and the desktop entry"
