@@ -89,7 +89,9 @@ if [ "$gui" = ON ]; then
       txt) tr -d '\r' < "$2" ;;
       html) cat "$2" ;;
       odt) python3 tests/export/read_export.py odt "$2" ;;
-      pdf) pdftotext -enc UTF-8 "$2" - ;;
+      # The empty lines follow the layout's spacing, which the fonts of Wine's
+      # and Linux's Qt set a little apart: the text is what counts.
+      pdf) pdftotext -enc UTF-8 "$2" - | tr -d '\f' | grep -v '^$' ;;
     esac
   }
   exports=$work/exports
@@ -103,9 +105,11 @@ if [ "$gui" = ON ]; then
       run_both "$exports" "$name" export "$base.tlv" "OUT.$format"
       same "$name" out err rc
       [ "$(cat "$work/$name.win.rc")" -eq 0 ] || { fail "$name: status $(cat "$work/$name.win.rc")"; continue; }
-      cmp -s <(seen "$format" "$exports/out-linux.$format") <(seen "$format" "$exports/out-win.$format") \
-        || fail "$name: the Windows copy reads otherwise than the Linux one"
-      rm -f "$exports/out-linux.$format" "$exports/out-win.$format"
+      if cmp -s <(seen "$format" "$exports/out-linux.$format") <(seen "$format" "$exports/out-win.$format"); then
+        rm -f "$exports/out-linux.$format" "$exports/out-win.$format"
+      else
+        fail "$name: the Windows copy reads otherwise than the Linux one (both are in $exports)"
+      fi
     done
   done
   # Without its helper the tool says so and writes nothing.
