@@ -1,5 +1,6 @@
 #include "ToolCommands.h"
 
+#include "ExportHelper.h"
 #include "FileBytes.h"
 #include "ImportedTreeCheck.h"
 #include "JsonImport.h"
@@ -181,15 +182,46 @@ std::string TitleOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// ODT and PDF come from talver-export, which lays the pages out with Qt: the
+// tool itself does not load Qt, so that it still checks a template where memory
+// is short. The helper is given the template as it was read (repairs done) and
+// its document streams into the same safe replacement as every other output.
+int ExportThroughHelper(const LoadedFile& file, ExportFormat format, const std::string& title,
+                        const std::string& outPath, Messages& messages) {
+    int sysError = 0;
+    const std::string helper = ExportHelperPath(&sysError);
+    if (helper.empty()) {
+        HelperEnd unknown;
+        unknown.sysError = sysError;
+        return messages.Fail(HelperFailureMessage(outPath, "talver-export", unknown));
+    }
+    FileError error;
+    std::vector<std::uint8_t> bytes;
+    if (!file.tmpl.SaveToBytes(bytes, &error)) {
+        error.path = outPath;
+        return messages.Fail(WriteFailureMessage(error));
+    }
+    std::optional<HelperEnd> end;
+    const std::vector<std::string> arguments = {format == ExportFormat::Odt ? "odt" : "pdf", title};
+    const ContentProducer produce = [&](const ContentWriter& write) {
+        end = RunExportHelper(helper, arguments, bytes, write);
+        return end->Succeeded();
+    };
+    MetadataLoss lost;
+    const bool written = WriteFileReplacing(outPath, produce, &error, &lost);
+    // A refused piece is the write's failure, said below; anything else that
+    // ended the helper without a document is the helper's.
+    if (end && !end->Succeeded() && !end->outputRefused)
+        return messages.Fail(HelperFailureMessage(outPath, helper, *end));
+    if (!written) return messages.Fail(WriteFailureMessage(error));
+    return messages.Written(outPath, lost);
+}
+
 int Export(const Args& args, std::ostream&, Messages& messages) {
     const std::optional<ExportFormat> format = ExportFormatOfPath(args[1]);
     if (!format)
         return messages.UsageError("cannot tell the format of " + Quoted(args[1]) +
                                    ": OUT must end in .odt, .html, .pdf or .txt");
-    // Laying out pages takes Qt, which the tool does not load: it stays small
-    // enough to check a template where memory is short.
-    if (IsRichFormat(*format))
-        return messages.Fail("talver-tool writes .html and .txt; ODT and PDF come from the editor (File > Export)");
     LoadedFile file;
     if (!LoadFile(args[0], file, messages)) return kExitFailure;
     OutputTarget target;
@@ -201,9 +233,11 @@ int Export(const Args& args, std::ostream&, Messages& messages) {
     }
     WarnAboutRepairs(args[0], file, messages);
     const std::string title = TitleOf(args[0]);
-    if (!ExportPlain(file.tmpl, {}, *format, title, target.path, &error))
+    if (IsRichFormat(*format)) return ExportThroughHelper(file, *format, title, target.path, messages);
+    MetadataLoss lost;
+    if (!ExportPlain(file.tmpl, {}, *format, title, target.path, &error, &lost))
         return messages.Fail(WriteFailureMessage(error));
-    return kExitOk;
+    return messages.Written(target.path, lost);
 }
 
 struct Command {
@@ -241,8 +275,7 @@ std::string UsageText() {
            "                          (JSON '-' reads standard input)\n"
 
            "  export FILE OUT         write a readable copy of the template to OUT, in the\n"
-           "                          format its name ends in: .html or .txt (.odt and .pdf\n"
-           "                          are written by the editor)\n"
+           "                          format its name ends in: .odt, .html, .pdf or .txt\n"
            "  check FILE              summarise a sound template; fail for a file that is\n"
            "                          unreadable, cut short or structurally damaged\n"
            "\n"
@@ -253,7 +286,8 @@ std::string UsageText() {
            "OUT '-' is standard output. An OUT is replaced safely (the old file stays\n"
            "whole if anything fails); one that is the input file itself, or a FIFO or a\n"
            "device other than standard output, is refused.\n"
-           "Exit status: 0 success, 1 failure, 2 usage error.\n";
+           "Exit status: 0 success, 1 failure, 2 usage error, 3 written without some of\n"
+           "the old file's metadata (its ACL or extended attributes).\n";
 }
 
 int RunTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

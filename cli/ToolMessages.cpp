@@ -1,6 +1,10 @@
 #include "ToolMessages.h"
 
+#include "export/ExportHelperExit.h"
+
+#include <csignal>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #ifdef _WIN32
@@ -155,6 +159,58 @@ std::string MetadataLossMessage(const std::string& path, const MetadataLoss& los
     std::string text = OutputName(path) + " was written, but without ";
     for (std::size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : " and ") + missing[i];
     return text;
+}
+
+namespace {
+
+std::string SystemErrorText(int sysError) {
+#ifdef _WIN32
+    FileError e;
+    e.code = FileErrc::ReadError;
+    e.sysError = sysError;
+    return WindowsReason(e);
+#else
+    return std::strerror(sysError);
+#endif
+}
+
+std::string HelperEndText(const HelperEnd& end) {
+    using Kind = HelperEnd::Kind;
+    switch (end.kind) {
+    case Kind::NotFound: return "is missing (" + SystemErrorText(end.sysError) + ")";
+    case Kind::NotStarted: return "could not be started: " + SystemErrorText(end.sysError);
+    case Kind::Signalled: {
+        const int signal = static_cast<int>(end.status);
+#ifdef _WIN32
+        return "was ended by signal " + std::to_string(signal);
+#else
+        const char* name = ::strsignal(signal);
+        return "was killed by signal " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : "");
+#endif
+    }
+    case Kind::Crashed: {
+        std::ostringstream code;
+        code << std::hex << std::uppercase << end.status;
+        return "crashed (exception 0x" + code.str() + ")";
+    }
+    case Kind::Exited: break;
+    }
+    switch (end.status) {
+    case kHelperNotWritten: return "could not lay out the document";
+    case kHelperOutOfMemory: return "ran out of memory";
+    case kHelperNotTemplate: return "was given no template";
+    case kHelperStreamFailed: return "could not exchange the data with talver-tool";
+    case kHelperUsage: return "does not understand talver-tool (another version?)";
+    default: break;
+    }
+    return "failed with exit status " + std::to_string(end.status);
+}
+
+}  // namespace
+
+std::string HelperFailureMessage(const std::string& outPath, const std::string& helper, const HelperEnd& end) {
+    return "cannot export to " + OutputName(outPath) + ": " + Quoted(helper) + ", which writes ODT and PDF, " +
+           HelperEndText(end);
 }
 
 std::string RepairText(const LinkRepair& r) {

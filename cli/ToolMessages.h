@@ -3,6 +3,7 @@
 // hold spaces, quotes or words of the message itself.
 #pragma once
 
+#include "ExportHelper.h"
 #include "model/FileError.h"
 #include "model/LinkRepair.h"
 #include "model/io/FileWrite.h"
@@ -27,6 +28,11 @@ std::string WriteFailureMessage(const FileError& error);
 // "'t.tlv' was written, but without its access control list: only its owner
 // and its group keep their access" (the new file never grants more).
 std::string MetadataLossMessage(const std::string& path, const MetadataLoss& lost);
+
+// An export to ODT or PDF that got no document from talver-export, e.g.
+// "cannot export to 'out.pdf': '/usr/lib/talver/talver-export', which writes
+// ODT and PDF, was killed by signal 9 (Killed)"; the old file is left as it was.
+std::string HelperFailureMessage(const std::string& outPath, const std::string& helper, const HelperEnd& end);
 
 // What opening a damaged file changed, e.g.
 // "list 0, item 1: child list 1 already belongs to list 0, item 0, link dropped".

@@ -57,14 +57,19 @@ QByteArray PdfBytes([[maybe_unused]] const Template& tmpl, [[maybe_unused]] cons
     return bytes;
 }
 
+QByteArray RichBytes(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title) {
+    return format == ExportFormat::Odt ? OdtBytes(*BuildReadableDocument(tmpl, scope, title))
+                                       : PdfBytes(tmpl, scope, title);
+}
+
 bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
-                        const std::string& path, FileError* error) {
-    if (!IsRichFormat(format)) return ExportPlain(tmpl, scope, format, title.toStdString(), path, error);
-    const QByteArray bytes = format == ExportFormat::Odt ? OdtBytes(*BuildReadableDocument(tmpl, scope, title))
-                                                         : PdfBytes(tmpl, scope, title);
+                        const std::string& path, FileError* error, MetadataLoss* lost) {
+    if (!IsRichFormat(format)) return ExportPlain(tmpl, scope, format, title.toStdString(), path, error, lost);
+    const QByteArray bytes = RichBytes(tmpl, scope, format, title);
     if (bytes.isEmpty()) {
         if (error) *error = SystemError(path, FileErrc::WriteError);
         return false;
     }
-    return WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+    return WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error,
+                           lost);
 }

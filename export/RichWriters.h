@@ -5,6 +5,7 @@
 #include "export/ExportFormat.h"
 #include "model/FileError.h"
 #include "model/export/ReadableCopy.h"
+#include "model/io/FileWrite.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,11 @@ bool CanExport(ExportFormat format);
 // The file's bytes; empty when Qt could not write the document.
 QByteArray OdtBytes(QTextDocument& document);
 QByteArray PdfBytes(const Template& tmpl, const readable::Scope& scope, const QString& title);
+// ODT or PDF (`format` must be one of them), as the two above make it.
+QByteArray RichBytes(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title);
 
 // Writes the copy in `format` to `path` (UTF-8 in the model's spelling) through
-// the same safe replacement as Save. False with `error` set when it failed.
+// the same safe replacement as Save. False with `error` set when it failed;
+// `lost` (when given) says what of the old file's metadata the new one lacks.
 bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
-                        const std::string& path, FileError* error);
+                        const std::string& path, FileError* error, MetadataLoss* lost = nullptr);

@@ -77,16 +77,21 @@ void CMainFrame::OnFileExport() {
     }
     const WaitCursor wait;
     FileError error;
+    MetadataLoss lost;
     bool written = false;
     try {
         written = ExportReadableCopy(m_template, ScopeOf(m_pTree, choice.onlySelected), format, m_strFileName,
-                                     ModelPath(choice.path), &error);
+                                     ModelPath(choice.path), &error, &lost);
     } catch (...) {
         // A copy of a huge template that does not fit in memory.
         error = SystemError(ModelPath(choice.path), FileErrc::OutOfMemory);
     }
-    if (!written)
+    if (!written) {
         ShowStatusNote(filenotes::WriteFailed(choice.path, filenotes::WriteFailureReason(choice.path, error)));
+        return;
+    }
+    // The copy is written; what it lacks of the file it replaced is said, as for Save.
+    ShowStatusNote(lost.Any() ? filenotes::SavedWithoutMetadata(choice.path, lost) : QString());
 }
 
 void CMainFrame::OnFilePrint() {

@@ -5,7 +5,8 @@
 #   cpack -G ZIP   (in the build folder; scripts/build-windows.sh does it)
 set(talver_package_root .)
 
-install(TARGETS talver talver-tool RUNTIME DESTINATION ${talver_package_root})
+# talver-export.exe: talver-tool's ODT and PDF writer, which the tool starts from its own folder.
+install(TARGETS talver talver-tool talver-export RUNTIME DESTINATION ${talver_package_root})
 # The MinGW runtime DLLs come with cmake/MingwRuntime.cmake.
 
 # Qt: the three libraries the editor links, the Windows platform plugin and the

@@ -2,8 +2,9 @@
 # Part "msi": the Windows Installer package in an empty Wine prefix, as a user
 # without administrator rights installs it. msiexec /i ... /qn installs the
 # zip's files, the Start-menu shortcut with the program's icon, the .tlv file
-# type and the entry among the installed programs; the file type's open command
-# opens a template in talver.exe; a package of a later version replaces it in
+# type and the entry among the installed programs; the installed talver-tool.exe
+# exports to PDF through the installed talver-export.exe; the file type's open
+# command opens a template in talver.exe; a package of a later version replaces it in
 # place, and the earlier one then refuses to replace that; msiexec /x ... /qn
 # removes all of it and leaves the editor's settings.
 source "$(dirname "$0")/common.sh"
@@ -112,6 +113,15 @@ msiexec /i "$(winpath "$msi")" /qn
 stop_prefix "$prefix"
 check_installed "$version"
 passed_since "$before" "$version installed: the zip's $(find "$unpacked" -type f | wc -l) files, the shortcut, the file type and the entry"
+
+# The installed talver-tool.exe writes a PDF through the installed talver-export.exe.
+before=$failures
+start_prefix "$prefix"
+(cd "$work" && "$wine" "$installed/talver-tool.exe" export sample.tlv sample.pdf > /dev/null 2> "$work/export.err") \
+  || fail "the installed talver-tool.exe does not export to PDF: $(cat "$work/export.err")"
+pdftotext -enc UTF-8 "$work/sample.pdf" - 2> /dev/null | grep -qx "Адрес" || fail "the installed tool's sample.pdf does not show \"Адрес\""
+stop_prefix "$prefix"
+passed_since "$before" "the installed talver-tool.exe exports sample.tlv to PDF through talver-export.exe"
 
 # The file type's open command, as Explorer runs it (ShellExecute through start).
 start_prefix "$prefix"

@@ -49,6 +49,13 @@ declare -A linux_only=(
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportOverALinkToIt]="a symbolic link to the input as the output"
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ImportOverALinkToIt]="a symbolic link to the input as the output"
   [cli.ToolExport.RefusesWhatIsNoFileAtOnce]="a FIFO as the readable copy's output (mkfifo)"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/Missing]="no helper beside a copy of the tool; tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/Killed]="a shell script as the helper that kills itself (SIGKILL); tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/KilledHalfWay]="a shell script as the helper that writes a part and kills itself (SIGSEGV); tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/CouldNotLayOut]="a shell script as the helper, ending with the status of a failed layout; tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/OutOfMemory]="a shell script as the helper, ending with the status of a lack of memory; tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/OtherStatus]="a shell script as the helper, ending with an unknown status; tool.sh runs the real helper under Wine"
+  [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/NotExecutable]="a helper without its execute permission bit; tool.sh runs the real helper under Wine"
   [cli.ToolMemory.RunningOutIsAMessageAndExitOneNotAnAbort_NotUnderAddressSanitizer]="a sparse file and a child limited in address space (setrlimit)"
   [cli.ToolSpecialFiles.DeviceNodesAreRefusedAsOutputAndStayDevices_RunsOnlyAsRoot]="makes device nodes (mknod, as root)"
   # File names as bytes, and failures injected into system calls.
@@ -61,6 +68,12 @@ declare -A linux_only=(
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/EditorSave]="an ACL or attribute the editor's save cannot carry over, made to fail through an LD_PRELOAD library"
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ExportJson]="an ACL or attribute export-json cannot carry over, made to fail through an LD_PRELOAD library"
   [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ImportJson]="an ACL or attribute import-json cannot carry over, made to fail through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/ExportText]="fails the tool's export to text call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/ExportPdf]="fails the tool's export to PDF through talver-export call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved/EditorExport]="fails the editor's export call by call through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ExportText]="an ACL or attribute the tool's export to text cannot carry over, made to fail through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/ExportPdf]="an ACL or attribute the tool's export to PDF cannot carry over, made to fail through an LD_PRELOAD library"
+  [faults.Paths/FaultLoop.WhatWasNotCarriedOverIsSaid/EditorExport]="an ACL or attribute the editor's export cannot carry over, made to fail through an LD_PRELOAD library"
   # The file changed on disk: a POSIX shell is the other program that rewrites,
   # replaces and deletes the file (the identity itself is checked on Windows by FileIdentity*).
   [files.ByAnotherProgram/ChangedOnDisk.ANoteSaysSoWhenTheWindowIsActiveAgainUntilTheNextCommand/deleted]="a POSIX shell deletes the open file"

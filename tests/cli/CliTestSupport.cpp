@@ -217,7 +217,7 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     const HANDLE err = OpenForChild(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     ready = err != INVALID_HANDLE_VALUE && ready;
 
-    const std::wstring tool = ToolPath();
+    const std::wstring tool = options.program.empty() ? ToolPath() : Wide(options.program);
     std::wstring commandLine = QuotedArgument(tool);
     for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Wide(arg));
     const std::wstring workingDir = options.workingDir.empty() ? std::wstring() : Wide(options.workingDir);
@@ -302,7 +302,8 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
     const std::string outPath = captureOut ? capture.Path("stdout") : options.stdoutFile;
     const std::string errPath = capture.Path("stderr");
 
-    std::vector<std::string> argvStrings{TALVER_TOOL_PATH};
+    const std::string program = options.program.empty() ? std::string(TALVER_TOOL_PATH) : options.program;
+    std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argvStrings) argv.push_back(s.data());
@@ -334,12 +335,12 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
         }
         ::alarm(options.killAfterSeconds);
-        ::execv(TALVER_TOOL_PATH, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(123);
     }
     ToolRun run;
     if (pid < 0) {
-        ADD_FAILURE() << "cannot start " << TALVER_TOOL_PATH;
+        ADD_FAILURE() << "cannot start " << program;
         return run;
     }
     std::thread feeder;

@@ -53,6 +53,7 @@ inline const std::string kNullDevice = "NUL";
 inline const std::string kNullDevice = "/dev/null";
 #endif
 struct ToolRunOptions {
+    std::string program;  // empty: the build's talver-tool; else a copy of it elsewhere
     std::string stdinFile = kNullDevice;
     std::string workingDir;             // empty: the test's own
     std::string stdoutFile;             // empty: captured into ToolRun::out; else appended to this file

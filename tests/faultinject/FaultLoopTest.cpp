@@ -82,6 +82,10 @@ struct Scene {
     const char* inputName;
     const char* targetName;
     bool editor;
+    bool startsQt = false;  // each run starts Qt (the editor, the ODT and PDF writer): the fewer errors
+    // Set for an output that holds the time it was made (a PDF): runs differ,
+    // so a new file is told by this beginning instead of by equal bytes.
+    const char* signature = nullptr;
 };
 
 void PrintTo(const Scene& scene, std::ostream* os) {
@@ -94,17 +98,28 @@ std::vector<std::string> ImportJson(const std::string& input, const std::string&
 std::vector<std::string> ExportJson(const std::string& input, const std::string& target) {
     return {TALVER_TOOL_PATH, "export-json", input, target};
 }
+std::vector<std::string> ExportCopy(const std::string& input, const std::string& target) {
+    return {TALVER_TOOL_PATH, "export", input, target};
+}
 #ifdef TALVER_SAVE_DRIVER_PATH
 std::vector<std::string> EditorSave(const std::string&, const std::string& target) {
     return {TALVER_SAVE_DRIVER_PATH, target};
+}
+std::vector<std::string> EditorExport(const std::string& input, const std::string& target) {
+    return {TALVER_SAVE_DRIVER_PATH, input, target};
 }
 #endif
 
 const Scene kScenes[] = {
     {"ImportJson", ImportJson, "in.json", "out.tlv", false},
     {"ExportJson", ExportJson, "in.tlv", "out.json", false},
+    {"ExportText", ExportCopy, "in.tlv", "out.txt", false},
+#ifdef TALVER_EXPORT_HELPER_BUILT
+    {"ExportPdf", ExportCopy, "in.tlv", "out.pdf", false, true, "%PDF-"},
+#endif
 #ifdef TALVER_SAVE_DRIVER_PATH
-    {"EditorSave", EditorSave, "", "out.tlv", true},
+    {"EditorSave", EditorSave, "", "out.tlv", true, true},
+    {"EditorExport", EditorExport, "in.tlv", "out.txt", true, true},
 #endif
 };
 
@@ -115,10 +130,10 @@ struct Fault {
 
 // The tool runs fast enough for every error; the editor starts Qt for each run,
 // so it gets the errors that take different roads through the code.
-std::vector<Fault> FaultsFor(bool editor) {
+std::vector<Fault> FaultsFor(bool startsQt) {
     const std::vector<const char*> all = {"EIO", "ENOSPC", "EDQUOT", "EACCES", "EINTR", "ENOMEM"};
     const std::vector<const char*> few = {"EIO", "EINTR"};
-    const std::vector<const char*>& errors = editor ? few : all;
+    const std::vector<const char*>& errors = startsQt ? few : all;
     std::vector<const char*> withShort = errors;
     withShort.push_back("short");
     return {{"open", errors}, {"read", withShort}, {"write", withShort},   {"sync", errors},       {"close", errors},
@@ -158,6 +173,13 @@ protected:
         if (*GetParam().inputName != '\0') fs::copy_file(dir + "/" + GetParam().inputName, InputPath());
     }
     std::string InputPath() const { return work + "/" + GetParam().inputName; }
+
+    // Whether the target holds the content a successful run writes.
+    bool HoldsNewContent(const std::string& saved) const {
+        const std::string now = ReadAll(target);
+        if (GetParam().signature == nullptr) return now == saved;
+        return now != oldBytes && now.rfind(GetParam().signature, 0) == 0;
+    }
 
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -224,7 +246,7 @@ TEST_P(FaultLoop, EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved) {
         return Entries();
     }();
     std::size_t points = 0;
-    for (const Fault& fault : FaultsFor(GetParam().editor)) {
+    for (const Fault& fault : FaultsFor(GetParam().startsQt)) {
         long calls = 0;
         // The run without a failure counts the calls and gives the new content.
         ASSERT_EQ(RunWithFault(fault.group, 0, "EIO", &calls), kSaved) << fault.group;
@@ -245,11 +267,11 @@ TEST_P(FaultLoop, EveryInjectedFailureLeavesTheOldFileOrReportsWhatWasSaved) {
                 const Metadata now = MetadataOf(target);
                 switch (status) {
                 case kSaved:
-                    EXPECT_EQ(ReadAll(target), saved);
+                    EXPECT_TRUE(HoldsNewContent(saved));
                     EXPECT_EQ(now, oldMetadata);
                     break;
                 case kSavedIncompletely:
-                    EXPECT_EQ(ReadAll(target), saved);
+                    EXPECT_TRUE(HoldsNewContent(saved));
                     EXPECT_NE(now, oldMetadata);
                     EXPECT_TRUE(GrantsNoMore(now, oldMetadata));
                     break;

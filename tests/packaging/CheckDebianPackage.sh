@@ -48,13 +48,16 @@ done
 echo "== the files"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for program in talver talver-tool; do
-    sections=$(readelf -S --wide "$root/usr/bin/$program")
+# talver-tool's ODT and PDF writer lies in the package's private folder.
+programs=(usr/bin/talver usr/bin/talver-tool usr/lib/talver/talver-export)
+for program in "${programs[@]}"; do
+    [ -x "$root/$program" ] || fail "the package has no program $program"
+    sections=$(readelf -S --wide "$root/$program")
     ! grep -qE '\.symtab|\.debug_' <<<"$sections" || fail "$program is not stripped"
 done
 # The stripped programs' symbols are in files of their own, found by build id.
-for program in talver talver-tool; do
-    id=$(readelf --notes "$root/usr/bin/$program" | sed -n 's/.*Build ID: //p')
+for program in "${programs[@]}"; do
+    id=$(readelf --notes "$root/$program" | sed -n 's/.*Build ID: //p')
     symbols=$build/packaging/debug/.build-id/${id:0:2}/${id:2}.debug
     readelf -S --wide "$symbols" 2>/dev/null | grep -q '\.debug_info' || fail "no debug symbols for $program at $symbols"
 done
@@ -79,9 +82,20 @@ echo "== the usage"
 usage=$("$root/usr/bin/talver" --help) || fail "talver --help exits with $?"
 grep -q "^Использование: talver" <<<"$usage" || fail "talver --help: $usage"
 
+echo "== the tool's ODT and PDF, without a display"
+# The example of docs/file-format.md: one section "Новый раздел".
+printf '\xD0\x03\x00abc\x03\x00def\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00\x01\x01\x00\x00\x0C\x00%s\x00\x00' \
+    $'\xCD\xEE\xE2\xFB\xE9\x20\xF0\xE0\xE7\xE4\xE5\xEB' > "$work/section.tlv"
+for copy in copy.odt copy.pdf; do
+    (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$root/usr/bin/talver-tool" export "$work/section.tlv" "$work/$copy") ||
+        fail "the extracted talver-tool does not export $copy"
+done
+[ "$(head -c 2 "$work/copy.odt")" = PK ] || fail "copy.odt is no ODT"
+pdftotext -enc UTF-8 "$work/copy.pdf" - | grep -qx "Новый раздел" || fail "copy.pdf does not show the section"
+
 echo "== bash completion"
 mkdir -p "$work/files/folder"
-touch "$work/files/letter.tlv" "$work/files/mirror.json" "$work/files/notes.txt"
+touch "$work/files/letter.tlv" "$work/files/mirror.json" "$work/files/notes.txt" "$work/files/copy.pdf"
 completion=$root/usr/share/bash-completion/completions/talver-tool
 # Completes the words after "talver-tool" in the folder of files; prints the
 # offers sorted, one a line.
@@ -113,7 +127,7 @@ expect_completion "folder letter.tlv" dump ""
 expect_completion "folder mirror.json" import-json ""
 expect_completion "folder letter.tlv" import-json mirror.json ""
 expect_completion "folder mirror.json" export-json letter.tlv ""
-expect_completion "folder notes.txt" export letter.tlv ""
+expect_completion "copy.pdf folder notes.txt" export letter.tlv ""
 expect_completion "" dump letter.tlv ""
 
 echo "== AppStream and the desktop entry"

@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs to open
 # a template by double-click: the program, its entry, its icons, the MIME type;
-# and what else a user finds: manual pages, completion, the AppStream metainfo.
+# and what else a user finds: manual pages, completion, the AppStream metainfo,
+# the ODT and PDF writer of talver-tool in its private folder.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -8,7 +9,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(paths bin/talver bin/talver-tool share/applications/talver.desktop share/mime/packages/talver.xml
+set(paths bin/talver bin/talver-tool lib/talver/talver-export share/applications/talver.desktop share/mime/packages/talver.xml
           share/man/man1/talver.1.gz share/man/man1/talver-tool.1.gz
           share/man/ru/man1/talver.1.gz share/man/ru/man1/talver-tool.1.gz
           share/bash-completion/completions/talver-tool share/metainfo/ru.provelmora.talver.metainfo.xml
