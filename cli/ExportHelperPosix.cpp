@@ -1,6 +1,7 @@
 #include "ExportHelper.h"
 
 #include <limits.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -55,24 +56,27 @@ bool MakePipe(Fd& readEnd, Fd& writeEnd) {
     return true;
 }
 
-// SIGPIPE ignored while the tool writes to the helper: a helper that ends
-// early makes a write fail with EPIPE instead of ending the tool. Set only
-// after the helper started, which thus gets the default disposition.
-class IgnoredSigpipe {
+// A signal's disposition for the length of a run, then the old one again.
+// SIGPIPE is ignored while the tool writes to the helper: a helper that ends
+// early makes a write fail with EPIPE instead of ending the tool. SIGCHLD is
+// the default while the helper runs: with it ignored (as a parent may leave it)
+// the helper's end could not be waited for.
+class ScopedSignal {
 public:
-    IgnoredSigpipe() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        m_saved = ::sigaction(SIGPIPE, &ignore, &m_old) == 0;
+    ScopedSignal(int signal, void (*handler)(int)) : m_signal(signal) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        m_saved = ::sigaction(signal, &action, &m_old) == 0;
     }
-    IgnoredSigpipe(const IgnoredSigpipe&) = delete;
-    IgnoredSigpipe& operator=(const IgnoredSigpipe&) = delete;
-    ~IgnoredSigpipe() {
-        if (m_saved) ::sigaction(SIGPIPE, &m_old, nullptr);
+    ScopedSignal(const ScopedSignal&) = delete;
+    ScopedSignal& operator=(const ScopedSignal&) = delete;
+    ~ScopedSignal() {
+        if (m_saved) ::sigaction(m_signal, &m_old, nullptr);
     }
 
 private:
+    int m_signal;
     struct sigaction m_old {};
     bool m_saved = false;
 };
@@ -160,6 +164,7 @@ HelperEnd RunExportHelper(const std::string& program, const std::vector<std::str
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    const ScopedSignal childEnds(SIGCHLD, SIG_DFL);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, childInput.Get(), STDIN_FILENO);
@@ -175,7 +180,7 @@ HelperEnd RunExportHelper(const std::string& program, const std::vector<std::str
         return end;
     }
     {
-        const IgnoredSigpipe ignored;
+        const ScopedSignal brokenPipes(SIGPIPE, SIG_IGN);
         Exchange(input, toChild, fromChild, output, end);
         toChild.Close();
     }

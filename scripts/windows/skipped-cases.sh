@@ -49,6 +49,7 @@ declare -A linux_only=(
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ExportOverALinkToIt]="a symbolic link to the input as the output"
   [cli.Paths/ToolSameFile.IsRefusedAndNothingIsWritten/ImportOverALinkToIt]="a symbolic link to the input as the output"
   [cli.ToolExport.RefusesWhatIsNoFileAtOnce]="a FIFO as the readable copy's output (mkfifo)"
+  [cli.ToolExport.APdfStillComesWhenTheParentIgnoresChildSignals]="SIGCHLD ignored by the parent, a POSIX signal"
   [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/Missing]="no helper beside a copy of the tool; tool.sh runs the real helper under Wine"
   [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/Killed]="a shell script as the helper that kills itself (SIGKILL); tool.sh runs the real helper under Wine"
   [cli.Cases/ToolExportHelper.FailsWithoutTouchingTheOldFile/KilledHalfWay]="a shell script as the helper that writes a part and kills itself (SIGSEGV); tool.sh runs the real helper under Wine"

@@ -334,6 +334,7 @@ ToolRun RunToolBinary(const std::vector<std::string>& args, const ToolRunOptions
             const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(122);
         }
+        if (options.childSignalIgnored) ::signal(SIGCHLD, SIG_IGN);
         ::alarm(options.killAfterSeconds);
         ::execv(program.c_str(), argv.data());
         ::_exit(123);

@@ -60,6 +60,7 @@ struct ToolRunOptions {
     bool stdoutThroughPipe = false;     // captured through a pipe instead of a file
     std::size_t addressSpaceLimit = 0;  // RLIMIT_AS of the tool in bytes; 0 for none
     unsigned killAfterSeconds = 120;    // a tool that hangs is killed by SIGALRM, failing the test
+    bool childSignalIgnored = false;    // POSIX: started with SIGCHLD ignored, as some parents leave it
     // When set, standard input is a pipe that this writes to from a thread of the
     // test until it returns; a write fails (EPIPE, not a signal) once the tool has
     // closed its end.

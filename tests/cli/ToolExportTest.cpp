@@ -195,6 +195,20 @@ TEST_P(ToolExportHelper, FailsWithoutTouchingTheOldFile) {
     EXPECT_EQ(DirectoryEntries(dir.Path("work")), (std::vector<std::string>{"f.tlv", c.out}));
 }
 
+// A parent that ignores SIGCHLD passes that on to the tool, whose wait for the
+// helper would then find no child.
+TEST(ToolExport, APdfStillComesWhenTheParentIgnoresChildSignals) {
+    SKIP_WITHOUT_HELPER();
+    TempDir dir;
+    WriteBytes(dir.Path("f.tlv"), FileBytesOf(DumpFixture()));
+    ToolRunOptions options;
+    options.childSignalIgnored = true;
+    const ToolRun run = RunToolBinary({"export", dir.Path("f.tlv"), dir.Path("out.pdf")}, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(dir.Path("out.pdf")).substr(0, 5), "%PDF-");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ToolExportHelper, ::testing::ValuesIn(kHelperCases),
                          [](const ::testing::TestParamInfo<HelperCase>& helperCase) {
                              return std::string(helperCase.param.name);
