@@ -8,6 +8,7 @@
 #include "frame/RecoveryCopies.h"
 #include "res/Strings.h"
 #include "res/resource.h"
+#include "spell/SpellService.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -37,6 +38,9 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
     // The profile: organization "ProVelmora", the application's name below it.
     QCoreApplication::setOrganizationName(res::profile::kOrganization.toString());
     QCoreApplication::setApplicationName(res::AppTitle());
+    // As early as the user's word list can be found (it lives under the
+    // application's name): the dictionaries open while the window is built.
+    spell::SpellService::Instance();
     // Before the first window: Qt's standard buttons and dialogs speak Russian too.
     m_qtTranslation.Install(m_qtTranslationFolders);
 

@@ -20,9 +20,12 @@ public:
     ~StartupProbe() override;
 
     // The environment variable that makes the program install the probe; its
-    // line on standard error is kLine.
+    // line on standard error is kLine. The program adds kSpellLine once the
+    // spell check's dictionaries, which open on a thread of their own, are open
+    // (or found missing), after kLine however early that was.
     static constexpr const char* kEnvironment = "TALVER_STARTUP_PROBE";
     static constexpr const char* kLine = "talver: tree shown";
+    static constexpr const char* kSpellLine = "talver: dictionaries open";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,11 +3,21 @@
 #include "app/StartupProbe.h"
 #include "frame/FrameServices.h"
 #include "res/Strings.h"
+#include "spell/SpellService.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+void Say(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const QStringList arguments = ProgramArguments(argc, argv);
@@ -28,12 +38,19 @@ int main(int argc, char** argv) {
     QApplication app(qtArgv.Count(), qtArgv.Values());
     DesktopFrameServices services;
     CCreatorApp theApp(services);
-    // For bench/startup.py: one line when the tree has been painted first.
+    // For bench/startup.py: one line when the tree has been painted first, one
+    // when the dictionaries are open too.
     std::unique_ptr<StartupProbe> probe;
     if (!qEnvironmentVariableIsEmpty(StartupProbe::kEnvironment))
         probe = std::make_unique<StartupProbe>([](CTemplateTree&) {
-            std::fprintf(stderr, "%s\n", StartupProbe::kLine);
-            std::fflush(stderr);
+            Say(StartupProbe::kLine);
+            spell::SpellService& spelling = spell::SpellService::Instance();
+            if (!spelling.IsOpening())
+                Say(StartupProbe::kSpellLine);
+            else
+                QObject::connect(
+                    &spelling, &spell::SpellService::Opened, &spelling, [] { Say(StartupProbe::kSpellLine); },
+                    Qt::SingleShotConnection);
         });
     return theApp.Run(arguments);
 }

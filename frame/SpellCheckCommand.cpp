@@ -39,5 +39,6 @@ void CMainFrame::OnViewSpellCheck() {
     const bool on = !service.IsEnabled();
     service.SetEnabled(on);
     m_actions[ID_VIEW_SPELL_CHECK]->setChecked(service.IsEnabled());
-    if (service.HasDictionaries()) Profile().setValue(SpellCheckKey(), on);
+    // Without dictionaries the profile keeps the wish; while they open, they are expected.
+    if (service.HasDictionaries() || service.IsOpening()) Profile().setValue(SpellCheckKey(), on);
 }

@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <utility>
+#include <vector>
+
 namespace spell {
 namespace {
 
@@ -32,30 +35,7 @@ bool IsRegularFile(const QString& path) {
     return QFileInfo(path).isFile();
 }
 
-}  // namespace
-
-SpellService& SpellService::Instance() {
-    static SpellService* service = nullptr;
-    if (!service) {
-        service = new SpellService(QCoreApplication::instance());
-        service->OpenDictionaries(DefaultDictionaryFolders());
-        QObject::connect(service, &QObject::destroyed, [] { service = nullptr; });
-    }
-    return *service;
-}
-
-SpellService::SpellService(QObject* parent) : QObject(parent) {
-}
-
-QStringList SpellService::DefaultDictionaryFolders() {
-    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/dictionaries")};
-#ifndef _WIN32
-    folders << QStringLiteral("/usr/share/hunspell");
-#endif
-    return folders;
-}
-
-bool SpellService::OpenDictionaries(const QStringList& folders) {
+std::vector<DictionaryFiles> FindDictionaries(const QStringList& folders) {
     std::vector<DictionaryFiles> files;
     for (const Language& language : kLanguages) {
         for (const QString& folder : folders) {
@@ -67,15 +47,115 @@ bool SpellService::OpenDictionaries(const QStringList& folders) {
             break;
         }
     }
-    m_checker = std::make_unique<SpellChecker>();
-    m_opened = m_checker->Open(files) > 0;
-    if (m_opened) LoadUserWords();
-    emit RulesChanged();
+    return files;
+}
+
+void AcceptInto(SpellChecker& checker, const QString& word) {
+    checker.Accept(word.toUtf8().toStdString());
+    // A word met at the start of a sentence is taken as the word itself:
+    // Hunspell then knows it in small letters, capitalized and in capitals.
+    const QString rest = word.mid(1);
+    if (!word.isEmpty() && word[0].isUpper() && rest == rest.toLower())
+        checker.Accept(word.toLower().toUtf8().toStdString());
+}
+
+void LoadUserWords(SpellChecker& checker, const QString& path) {
+    QFile file(path);
+    if (!IsRegularFile(path) || file.size() > kLargestUserDictionary) return;
+    if (!file.open(QIODevice::ReadOnly)) return;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(kLargestUserDictionary).trimmed();
+        if (!line.isEmpty()) AcceptInto(checker, QString::fromUtf8(line));
+    }
+}
+
+// The whole opening, on the opening's thread: it touches nothing of the service.
+std::unique_ptr<SpellChecker> OpenChecker(const QStringList& folders, const QString& userWords) {
+    auto checker = std::make_unique<SpellChecker>();
+    if (checker->Open(FindDictionaries(folders)) > 0) LoadUserWords(*checker, userWords);
+    return checker;
+}
+
+}  // namespace
+
+SpellService& SpellService::Instance() {
+    static SpellService* service = nullptr;
+    if (!service) {
+        service = new SpellService(QCoreApplication::instance());
+        service->StartOpening(DefaultDictionaryFolders());
+        QObject::connect(service, &QObject::destroyed, [] { service = nullptr; });
+    }
+    return *service;
+}
+
+SpellService::SpellService(QObject* parent) : QObject(parent) {
+}
+
+SpellService::~SpellService() {
+    // Before the QObject goes: the thread may still post its "ready" to it.
+    m_opening.reset();
+}
+
+QStringList SpellService::DefaultDictionaryFolders() {
+    QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/dictionaries")};
+#ifndef _WIN32
+    folders << QStringLiteral("/usr/share/hunspell");
+#endif
+    return folders;
+}
+
+bool SpellService::OpenDictionaries(const QStringList& folders) {
+    StartOpening(folders);
+    FinishOpening();
     return m_opened;
 }
 
+void SpellService::StartOpening(const QStringList& folders, std::function<void()> first) {
+    m_opening.reset();
+    m_acceptedWhileOpening.clear();
+    const bool wasOpen = m_opened;
+    m_checker = std::make_unique<SpellChecker>();
+    m_opened = false;
+    const quint64 number = ++m_openingNumber;
+    // The path comes from the application's name, which only this thread may read.
+    auto open = [folders, first = std::move(first), userWords = UserDictionaryPath()] {
+        if (first) first();
+        return OpenChecker(folders, userWords);
+    };
+    auto ready = [this, number] {
+        // Posted: the dictionaries change hands on this object's thread, between two events.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (number == m_openingNumber) TakeOpened();
+            },
+            Qt::QueuedConnection);
+    };
+    m_opening = std::make_unique<DictionaryOpening>(std::move(open), std::move(ready));
+    // The words underlined by the dictionaries dropped lose their lines until the new ones are open.
+    if (wasOpen) emit RulesChanged();
+}
+
+void SpellService::FinishOpening() {
+    TakeOpened();
+}
+
+void SpellService::TakeOpened() {
+    if (!m_opening) return;
+    std::unique_ptr<SpellChecker> checker = m_opening->Take();
+    m_opening.reset();
+    m_checker = checker ? std::move(checker) : std::make_unique<SpellChecker>();
+    m_opened = m_checker->DictionaryCount() > 0;
+    for (const QString& word : std::as_const(m_acceptedWhileOpening)) Accept(word);
+    m_acceptedWhileOpening.clear();
+    // Asked for at the start, checking turned out impossible: said as switching it on would say it.
+    if (m_wanted && !m_opened) emit Note(text::kNoDictionaries.toString());
+    emit RulesChanged();
+    emit Opened();
+}
+
 void SpellService::SetEnabled(bool on) {
-    if (on && !m_opened) emit Note(text::kNoDictionaries.toString());
+    if (on && !m_opened && !IsOpening()) emit Note(text::kNoDictionaries.toString());
     if (m_wanted == on) return;
     m_wanted = on;
     emit RulesChanged();
@@ -83,7 +163,7 @@ void SpellService::SetEnabled(bool on) {
 
 QList<FlaggedWord> SpellService::UnknownWords(QStringView text) {
     QList<FlaggedWord> unknown;
-    if (!IsEnabled()) return unknown;
+    if (!m_wanted || !m_opened) return unknown;
     for (const WordSpan& span : CheckedWords(View(text))) {
         const QStringView word = text.mid(static_cast<qsizetype>(span.start), static_cast<qsizetype>(span.length));
         if (!m_checker->IsKnown(word.toUtf8().toStdString(), HasCyrillic(View(word))))
@@ -106,16 +186,6 @@ QString SpellService::UserDictionaryPath() {
         .filePath(QString::fromLatin1(kUserDictionaryName));
 }
 
-void SpellService::LoadUserWords() {
-    QFile file(UserDictionaryPath());
-    if (!IsRegularFile(file.fileName()) || file.size() > kLargestUserDictionary) return;
-    if (!file.open(QIODevice::ReadOnly)) return;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(kLargestUserDictionary).trimmed();
-        if (!line.isEmpty()) Accept(QString::fromUtf8(line));
-    }
-}
-
 bool SpellService::AddToDictionary(const QString& word) {
     const QString path = UserDictionaryPath();
     QByteArray contents;
@@ -133,12 +203,8 @@ bool SpellService::AddToDictionary(const QString& word) {
 }
 
 void SpellService::Accept(const QString& word) {
-    m_checker->Accept(word.toUtf8().toStdString());
-    // A word met at the start of a sentence is taken as the word itself:
-    // Hunspell then knows it in small letters, capitalized and in capitals.
-    const QString rest = word.mid(1);
-    if (!word.isEmpty() && word[0].isUpper() && rest == rest.toLower())
-        m_checker->Accept(word.toLower().toUtf8().toStdString());
+    AcceptInto(*m_checker, word);
+    if (IsOpening()) m_acceptedWhileOpening << word;
 }
 
 void SpellService::Skip(const QString& word) {

@@ -1,9 +1,12 @@
 // The one spell check of the program: the dictionaries, the user's own word
 // list, the words skipped for this session and whether checking is on. Every
 // decorated field asks it which of its words to underline and hears from it
-// when the answer may have changed.
+// when the answer may have changed. The dictionaries open on a thread of
+// their own; until they are open no word is underlined, and once they are,
+// every field checks its words again.
 #pragma once
 
+#include "spell/DictionaryOpening.h"
 #include "spell/SpellChecker.h"
 
 #include <QList>
@@ -13,6 +16,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 namespace spell {
@@ -27,22 +31,35 @@ struct FlaggedWord {
 class SpellService : public QObject {
     Q_OBJECT
 public:
-    // The program's one service, made on first use and owned by the application object.
+    // The program's one service, made on first use and owned by the application
+    // object; the default dictionaries start opening then (see StartOpening).
     static SpellService& Instance();
+    // Waits for an opening still under way, so that a program that ends while
+    // the dictionaries are read ends cleanly, a moment later.
+    ~SpellService() override;
 
     // Where the dictionaries are looked for, in order: beside the program
     // ("dictionaries"), then the system's Hunspell folder.
     static QStringList DefaultDictionaryFolders();
-    // Opens ru_RU and en_US from the first folder that holds each; drops what
-    // was open before. False when neither was found (checking then stays off).
+    // Opens ru_RU and en_US from the first folder that holds each, with the
+    // user's word list, and waits for them; drops what was open before. False
+    // when neither was found (checking then stays off).
     bool OpenDictionaries(const QStringList& folders);
+    // The same on a thread of its own, returning at once: what was open before
+    // is dropped now, and until Opened no word is unknown. An opening still
+    // under way is dropped once its thread has ended. `first` runs on that
+    // thread before anything is read (tests hold the opening back with it).
+    void StartOpening(const QStringList& folders, std::function<void()> first = {});
+    // Waits for the opening under way, if any, and takes its dictionaries now.
+    void FinishOpening();
+    bool IsOpening() const { return m_opening != nullptr; }
     bool HasDictionaries() const { return m_opened; }
 
-    // Checking is on when it was asked for and a dictionary is open.
-    bool IsEnabled() const { return m_wanted && m_opened; }
+    // Checking is on when it was asked for and a dictionary is open or opening.
+    bool IsEnabled() const { return m_wanted && (m_opened || IsOpening()); }
     void SetEnabled(bool on);
 
-    // The unknown words of `text`; none while checking is off.
+    // The unknown words of `text`; none while checking is off or the dictionaries still open.
     QList<FlaggedWord> UnknownWords(QStringView text);
     static constexpr int kSuggestionLimit = 5;
     QStringList Suggestions(const QString& word);
@@ -63,15 +80,24 @@ signals:
     void RulesChanged();
     // Something to tell the user in the status bar.
     void Note(const QString& note);
+    // The opening under way is over: the dictionaries are open, or found
+    // missing (RulesChanged comes first).
+    void Opened();
 
 private:
     explicit SpellService(QObject* parent);
-    void LoadUserWords();
+    // Puts the opening's dictionaries in place of those open before.
+    void TakeOpened();
     void Accept(const QString& word);
 
     std::unique_ptr<SpellChecker> m_checker = std::make_unique<SpellChecker>();
     bool m_opened = false;
     bool m_wanted = true;
+    std::unique_ptr<DictionaryOpening> m_opening;
+    // Which opening the thread's "ready" is about: a dropped one's comes to nothing.
+    quint64 m_openingNumber = 0;
+    // Words skipped or added while an opening runs, for its dictionaries too.
+    QStringList m_acceptedWhileOpening;
 };
 
 }  // namespace spell

@@ -96,6 +96,7 @@ ClauseFrame& Frame(std::size_t items) {
 // Checking on against off in the field `id` on `items` items.
 void KeystrokeOnVsOff(benchmark::State& state, int id, std::size_t items) {
     spell::SpellService& service = spell::SpellService::Instance();
+    service.FinishOpening();  // they open on a thread of their own from the first use
     if (!service.HasDictionaries()) {
         state.SkipWithError("no dictionaries in /usr/share/hunspell");
         return;

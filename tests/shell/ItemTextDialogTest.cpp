@@ -171,6 +171,7 @@ TEST_F(ItemTextEditor, KeepsTheFieldsRules) {
 }
 
 TEST_F(ItemTextEditor, UnderlinesUnknownWordsAsTheFormDoes) {
+    ASSERT_TRUE(WaitForDictionaries());
     QList<spell::FlaggedWord> inText, inName;
     ASSERT_TRUE(OpenByKey([&](ItemTextDialog& d) {
         Replace(d.TextField(), QStringLiteral("Срок поставкии"));

@@ -1,6 +1,7 @@
 // The spell check through the real window: the underlines under the unknown
 // words of the name and the text, the fields' context menu, the user's word
-// list and View > Spell check, with the dictionaries of Debian's packages.
+// list and View > Spell check, with the dictionaries of Debian's packages, and
+// the window at work while those dictionaries are still being opened.
 #include "tests/support/FrameView.h"
 #include "tests/support/QtTestSupport.h"
 #include "tests/support/ShellFixture.h"
@@ -17,7 +18,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
+
+#include <future>
 
 namespace {
 
@@ -43,10 +47,30 @@ bool HasRed(const QImage& image, const QRect& rect) {
     return false;
 }
 
+// Holds an opening of the dictionaries back, on its thread, until released or gone.
+class OpeningGate {
+public:
+    ~OpeningGate() { Release(); }
+    std::function<void()> Waiter() const {
+        return [open = m_opened] { open.wait(); };
+    }
+    void Release() {
+        if (m_released) return;
+        m_released = true;
+        m_open.set_value();
+    }
+
+private:
+    std::promise<void> m_open;
+    std::shared_future<void> m_opened = m_open.get_future().share();
+    bool m_released = false;
+};
+
 class SpellTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        ASSERT_TRUE(WaitForDictionaries());
         QFile::remove(SpellService::UserDictionaryPath());
         name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
         text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
@@ -55,6 +79,16 @@ protected:
     void TearDown() override {
         SpellService::Instance().OpenDictionaries(SpellService::DefaultDictionaryFolders());
         ShellTest::TearDown();
+    }
+    // Starts the program again while the dictionaries of `folders` are held
+    // back from opening by `gate`.
+    void StartWhileOpening(const OpeningGate& gate, const QStringList& folders) {
+        Stop();
+        SpellService::Instance().StartOpening(folders, gate.Waiter());
+        Start({});
+        name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+        text = qobject_cast<QPlainTextEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_TEXT));
+        ASSERT_TRUE(name && text);
     }
     // Replaces the name by `typed`, key by key.
     void TypeName(const QString& typed) {
@@ -291,9 +325,99 @@ TEST_F(SpellTest, WithoutDictionariesTheEditorWorksUncheckedAndSaysWhy) {
     EXPECT_EQ(frame->m_wndStatusBar->Note(), note);
 }
 
+// The window is at work before the dictionaries are open: what is typed
+// then is underlined, and painted so, as soon as they are.
+TEST_F(SpellTest, WordsTypedWhileTheDictionariesOpenAreUnderlinedOnceTheyAre) {
+    OpeningGate gate;
+    StartWhileOpening(gate, SpellService::DefaultDictionaryFolders());
+    SpellService& service = SpellService::Instance();
+    ASSERT_TRUE(service.IsOpening());
+    TypeName(QStringLiteral("Догвор поставки"));
+    TypeInText(QStringLiteral("Первая строкка\nвторая"));
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, Cp("Догвор поставки"));
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+    EXPECT_TRUE(FlaggedTexts(text, text->toPlainText()).isEmpty());
+    // Checking is on all the same, and nothing says the dictionaries are missing.
+    EXPECT_TRUE(frame->CommandAction(ID_VIEW_SPELL_CHECK)->isChecked());
+    EXPECT_EQ(frame->m_wndStatusBar->Note(), QString());
+
+    QSignalSpy opened(&service, &SpellService::Opened);
+    gate.Release();
+    ASSERT_TRUE(opened.wait(60000));
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Догвор"});
+    EXPECT_EQ(FlaggedTexts(text, text->toPlainText()), QStringList{"строкка"});
+    name->setCursorPosition(0);
+    const QList<QRect> lines = SpellField::Of(name)->Underlines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(HasRed(name->grab().toImage(), lines[0]));
+    EXPECT_TRUE(frame->CommandAction(ID_VIEW_SPELL_CHECK)->isChecked());
+    EXPECT_EQ(frame->m_wndStatusBar->Note(), QString());
+}
+
+// Missing dictionaries are found out after the window is shown: the note and
+// the View entry then say so, as they say it at once when the opening is over first.
+TEST_F(SpellTest, DictionariesFoundMissingAfterTheStartAreSaidToBeMissing) {
+    const QTemporaryDir empty;
+    OpeningGate gate;
+    StartWhileOpening(gate, {empty.path()});
+    QAction* entry = frame->CommandAction(ID_VIEW_SPELL_CHECK);
+    EXPECT_TRUE(entry->isChecked());
+    QSignalSpy opened(&SpellService::Instance(), &SpellService::Opened);
+    gate.Release();
+    ASSERT_TRUE(opened.wait(60000));
+    EXPECT_EQ(frame->m_wndStatusBar->Note(),
+              QStringLiteral("Словари проверки орфографии не найдены: проверка орфографии отключена"));
+    EXPECT_FALSE(entry->isChecked());
+    TypeName(QStringLiteral("Догвор"));
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, Cp("Догвор"));
+    EXPECT_TRUE(FlaggedTexts(name, name->text()).isEmpty());
+}
+
+// The window closed while the dictionaries open: it goes at once, the
+// opening ends on its own, and the next window has them.
+TEST_F(SpellTest, ClosingTheWindowWhileTheDictionariesOpenIsClean) {
+    {
+        OpeningGate gate;
+        StartWhileOpening(gate, SpellService::DefaultDictionaryFolders());
+        TypeName(QStringLiteral("Догвор"));
+        services.answers.push_back(FrameServices::Answer::No);
+        EXPECT_TRUE(frame->close());
+        Stop();
+        SpellService& service = SpellService::Instance();
+        EXPECT_TRUE(service.IsOpening());
+        QSignalSpy opened(&service, &SpellService::Opened);
+        gate.Release();
+        ASSERT_TRUE(opened.wait(60000));
+        EXPECT_TRUE(service.HasDictionaries());
+    }
+    Start({});
+    name = qobject_cast<QLineEdit*>(frame->m_wndPropertyBar->Control(IDC_ITEM_NAME));
+    TypeName(QStringLiteral("Догвор"));
+    EXPECT_EQ(FlaggedTexts(name, name->text()), QStringList{"Догвор"});
+}
+
 }  // namespace
 
 namespace {
+
+// The program ends while its dictionaries open: the application object
+// deletes the service, which waits for the opening's thread, and what that
+// thread had posted to it comes to nothing.
+TEST(SpellServiceAtExit, GoesCleanlyWhileItsDictionariesOpen) {
+    QPointer<SpellService> service = &SpellService::Instance();
+    {
+        OpeningGate gate;
+        service->StartOpening(SpellService::DefaultDictionaryFolders(), gate.Waiter());
+        gate.Release();
+        // Under way now, most likely in the middle of Hunspell reading its files.
+        delete service.data();
+    }
+    EXPECT_TRUE(service.isNull());
+    QCoreApplication::processEvents();
+    // The next service is a new one, and opens its own.
+    ASSERT_TRUE(WaitForDictionaries());
+    EXPECT_TRUE(SpellService::Instance().HasDictionaries());
+}
 
 // A field of another window (the large text editor) takes the check with one
 // call and shows the spelling entries in its own standard menu.
@@ -302,6 +426,7 @@ TEST(SpellFieldOfAnyWindow, OneCallGivesAFieldTheLinesAndTheMenu) {
     auto* editor = new QPlainTextEdit(&dialog);
     editor->resize(400, 200);
     spell::SpellField* spelling = spell::SpellField::Attach(editor);
+    ASSERT_TRUE(WaitForDictionaries());
     ASSERT_EQ(spell::SpellField::Of(editor), spelling);
     ASSERT_EQ(spell::SpellField::Of(editor->viewport()), spelling);
     dialog.show();

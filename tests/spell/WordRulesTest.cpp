@@ -1,15 +1,21 @@
-// Which words of a line go to the dictionaries, and what the dictionaries of
-// Debian's hunspell-ru and hunspell-en-us packages answer.
+// Which words of a line go to the dictionaries, what the dictionaries of
+// Debian's hunspell-ru and hunspell-en-us packages answer, and their opening
+// on a thread of its own.
+#include "spell/DictionaryOpening.h"
 #include "spell/SpellChecker.h"
 #include "spell/WordRules.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <future>
+#include <new>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -154,6 +160,60 @@ TEST(SpellCheckerFiles, MissingAndIrregularFilesAreNotOpened) {
     EXPECT_EQ(checker.Open(unfit), 0u);
     EXPECT_FALSE(checker.IsKnown("contract", false));
     EXPECT_TRUE(checker.Suggest("contrakt", false, 5).empty());
+}
+
+// The checker made on the opening's thread is the one handed over, whole,
+// and the thread says so once, from itself.
+TEST(DictionaryOpening, HandsOverTheCheckerItOpenedOnItsOwnThread) {
+    std::promise<std::thread::id> readyOn;
+    int readyCount = 0;
+    spell::DictionaryOpening opening(
+        [] {
+            auto checker = std::make_unique<spell::SpellChecker>();
+            checker->Open(RussianAndEnglish(DictionaryFolder()));
+            return checker;
+        },
+        [&] {
+            ++readyCount;
+            readyOn.set_value(std::this_thread::get_id());
+        });
+    EXPECT_NE(readyOn.get_future().get(), std::this_thread::get_id());
+    std::unique_ptr<spell::SpellChecker> checker = opening.Take();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->DictionaryCount(), 2u);
+    EXPECT_FALSE(checker->IsKnown("договр", true));
+    EXPECT_TRUE(checker->IsKnown("contract", false));
+    EXPECT_EQ(opening.Take(), nullptr) << "taken once";
+    EXPECT_EQ(readyCount, 1);
+}
+
+// An opening that fails (Hunspell or the allocator throws) gives no checker
+// and still says it is over; the program goes on unchecked.
+TEST(DictionaryOpening, AFailedOpeningGivesNoCheckerAndIsOverAllTheSame) {
+    std::atomic<bool> ready = false;
+    spell::DictionaryOpening opening([]() -> std::unique_ptr<spell::SpellChecker> { throw std::bad_alloc(); },
+                                     [&] { ready = true; });
+    EXPECT_EQ(opening.Take(), nullptr);
+    EXPECT_TRUE(ready);
+}
+
+// Dropped before it is taken, the opening waits for its thread: nothing runs
+// on after it is gone.
+TEST(DictionaryOpening, GoesOnlyAfterItsThreadHasEnded) {
+    std::promise<void> go;
+    std::atomic<bool> over = false;
+    {
+        spell::DictionaryOpening opening(
+            [started = go.get_future().share()] {
+                started.wait();
+                auto checker = std::make_unique<spell::SpellChecker>();
+                checker->Open(RussianAndEnglish(DictionaryFolder()));
+                return checker;
+            },
+            [&] { over = true; });
+        go.set_value();
+    }
+    EXPECT_TRUE(over);
 }
 
 // The check of the Windows package under Wine: TALVER_DICTIONARIES names the

@@ -1,8 +1,8 @@
 // What the suites that start the whole editor share (shell, files, clipboard):
 // a frame-services seam that hands back prepared answers, the application
 // started as the program starts it, and helpers that act on popup menus and
-// modal dialogs while the code under test runs them. Header only, for the
-// suites that link talver_app.
+// modal dialogs while the code under test runs them, and the wait for the
+// spell check's dictionaries. Header only, for the suites that link talver_app.
 #pragma once
 
 #include "app/CreatorApp.h"
@@ -12,6 +12,7 @@
 #include "frame/RecentFileList.h"
 #include "model/Template.h"
 #include "props/PropertyBar.h"
+#include "spell/SpellService.h"
 #include "tree/TreeWnd.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +138,16 @@ inline void ClearProfile() {
     auto profile = Profile();
     profile->clear();
     profile->sync();
+}
+
+// Waits until the spell check's dictionaries, which open on a thread of their
+// own from the program's start, are open (or found missing), as a person waits
+// for the first underlines. False when that did not happen within a minute.
+inline bool WaitForDictionaries() {
+    spell::SpellService& spelling = spell::SpellService::Instance();
+    if (!spelling.IsOpening()) return true;
+    QSignalSpy opened(&spelling, &spell::SpellService::Opened);
+    return opened.wait(60000);
 }
 
 // Writes a template with one section named `name` (Windows-1251 bytes) to `path`.
