@@ -95,7 +95,13 @@ function(talver_add_test_suite)
       CROSSCOMPILING_EMULATOR "${TALVER_XVFB_RUNNER};${TALVER_XVFB};${suite_XVFB_ARGS};--")
   endif()
 
-  set(discovery DISCOVERY_TIMEOUT 60)
+  # Listing runs the program: under Wine on a busy machine its start alone can
+  # take most of a minute.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery DISCOVERY_TIMEOUT 180)
+  else()
+    set(discovery DISCOVERY_TIMEOUT 60)
+  endif()
   if(suite_PREFIX)
     list(APPEND discovery TEST_PREFIX ${suite_PREFIX})
   endif()

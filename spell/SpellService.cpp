@@ -127,7 +127,7 @@ void SpellService::StartOpening(const QStringList& folders, std::function<void()
         QMetaObject::invokeMethod(
             this,
             [this, number] {
-                if (number == m_openingNumber) TakeOpened();
+                if (number == m_openingNumber) FinishOpening();
             },
             Qt::QueuedConnection);
     };
@@ -137,10 +137,6 @@ void SpellService::StartOpening(const QStringList& folders, std::function<void()
 }
 
 void SpellService::FinishOpening() {
-    TakeOpened();
-}
-
-void SpellService::TakeOpened() {
     if (!m_opening) return;
     std::unique_ptr<SpellChecker> checker = m_opening->Take();
     m_opening.reset();

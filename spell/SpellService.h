@@ -50,7 +50,8 @@ public:
     // under way is dropped once its thread has ended. `first` runs on that
     // thread before anything is read (tests hold the opening back with it).
     void StartOpening(const QStringList& folders, std::function<void()> first = {});
-    // Waits for the opening under way, if any, and takes its dictionaries now.
+    // Waits for the opening under way, if any, and puts its dictionaries in
+    // place now (as the opening itself does, between two events, once it is over).
     void FinishOpening();
     bool IsOpening() const { return m_opening != nullptr; }
     bool HasDictionaries() const { return m_opened; }
@@ -86,8 +87,6 @@ signals:
 
 private:
     explicit SpellService(QObject* parent);
-    // Puts the opening's dictionaries in place of those open before.
-    void TakeOpened();
     void Accept(const QString& word);
 
     std::unique_ptr<SpellChecker> m_checker = std::make_unique<SpellChecker>();
