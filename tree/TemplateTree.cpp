@@ -379,10 +379,14 @@ TreeItem CTemplateTree::ShowSubtreeInserted(ItemAddress address) {
         });
     }
     if (HasRepeats(added) || added.size() > m_tmpl.ListCount()) return {};
+    // Pictures by the rule only once every address is current, so that none is
+    // read from an item that a later sibling's old position names.
+    bool remapped = false;
     if (!added.empty()) {
         // Every list the tree knew, by its index before, to its index now.
         const std::vector<std::uint16_t> newList = ListsAcross({}, added, m_tmpl.ListCount() - added.size());
-        if (!KeepsEveryList(newList, {})) m_model->RemapLists(newList);
+        remapped = !KeepsEveryList(newList, {});
+        if (remapped) m_model->RemapLists(newList, false);
     }
     const std::optional<TreeItem> parent = ListOwner(list);
     if (!parent) return {};
@@ -411,6 +415,7 @@ TreeItem CTemplateTree::ShowSubtreeInserted(ItemAddress address) {
         }
     }
     if (row + 1 < count) RenumberChildren(*parent);
+    if (remapped) m_model->PicturesByRule();
     return TreeItem{shown};
 }
 
@@ -505,7 +510,8 @@ TreeItem CTemplateTree::ShowSubtreeRemoved(ItemAddress address, std::optional<It
         if (item == nullptr || item->ChildListIndex() != 0) return {};
     }
 
-    if (!KeepsEveryList(newList, removed)) m_model->RemapLists(newList);
+    const bool remapped = !KeepsEveryList(newList, removed);
+    if (remapped) m_model->RemapLists(newList, false);
     const TreeItem stays{siblings.size() == 1 ? parent.node : siblings[row + 1 < siblings.size() ? row + 1 : row - 1]};
     {
         // The later siblings take their new positions first, so that a
@@ -516,6 +522,7 @@ TreeItem CTemplateTree::ShowSubtreeRemoved(ItemAddress address, std::optional<It
     }
     DeleteItem(gone);
     if (parent && !ItemHasChildren(parent)) Expand(parent, false);
+    if (remapped) m_model->PicturesByRule();
     return stays;
 }
 
@@ -596,7 +603,8 @@ TreeItem CTemplateTree::ShowSubtreeMoved(TreeItem item, ItemAddress to) {
 
     // From here on the rows stay as they were if the tree turns out not to
     // fit, though addresses may have moved.
-    if (!KeepsEveryList(newList, gone)) m_model->RemapLists(newList);
+    const bool remapped = !KeepsEveryList(newList, gone);
+    if (remapped) m_model->RemapLists(newList, false);
     if (!listGone) {
         const auto siblings = nodes.Children(oldParent.node);
         TreeItemModel::DataBatch batch(*m_model, oldParent.node);
@@ -618,6 +626,7 @@ TreeItem CTemplateTree::ShowSubtreeMoved(TreeItem item, ItemAddress to) {
     if (!m_model->MoveNode(item.node, newParent->node, AddressPosition(to), shown->below, newData)) return {};
     RenumberChildren(*newParent);
     if (oldParent && !ItemHasChildren(oldParent)) Expand(oldParent, false);
+    if (remapped) m_model->PicturesByRule();
     return item;
 }
 

@@ -131,8 +131,12 @@ bool TreeItemModel::MoveNode(NodeId node, NodeId newParent, std::uint32_t row, s
     const std::size_t room = m_nodes.Children(newParent).size() - (oldParent == newParent ? 1u : 0u);
     if (row > room) return false;
     const auto rewrite = [&] {
-        for (std::size_t k = 0; k < rewritten.size(); ++k)
-            if (m_nodes.IsItem(rewritten[k])) m_nodes.SetData(rewritten[k], data[k]);
+        for (std::size_t k = 0; k < rewritten.size(); ++k) {
+            if (!m_nodes.IsItem(rewritten[k])) continue;
+            m_nodes.SetData(rewritten[k], data[k]);
+            if (const TemplateItem* item = m_tmpl.ItemAt(data[k]))
+                m_nodes.SetImagesByRule(rewritten[k], ImageIndexFor(item->kind, item->choiceOne));
+        }
     };
     if (oldParent == newParent && row == from) {
         emit layoutAboutToBeChanged();
@@ -155,6 +159,7 @@ void TreeItemModel::Clear() {
     // A reset: the selection model forgets its selection without reporting a change.
     beginResetModel();
     m_nodes.Clear();
+    m_picturesLater.clear();
     endResetModel();
 }
 
@@ -183,10 +188,18 @@ void TreeItemModel::UseDerivedLabel(NodeId node) {
     EmitChanged(node, {Qt::DisplayRole});
 }
 
-void TreeItemModel::RemapLists(std::span<const std::uint16_t> newList) {
+void TreeItemModel::RemapLists(std::span<const std::uint16_t> newList, bool pictures) {
     emit layoutAboutToBeChanged();
-    m_nodes.RemapLists(newList, m_tmpl);
+    m_nodes.RemapLists(newList, m_tmpl, pictures ? nullptr : &m_picturesLater);
     emit layoutChanged();
+}
+
+void TreeItemModel::PicturesByRule() {
+    if (m_picturesLater.empty()) return;
+    m_nodes.PicturesByRule(m_picturesLater, m_tmpl);
+    m_picturesLater.clear();
+    // Any row may show a new picture; the view repaints what it shows.
+    if (const int rows = rowCount(); rows != 0) emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DecorationRole});
 }
 
 TreeItemModel::DataBatch::~DataBatch() {

@@ -52,8 +52,9 @@ public:
     void RemoveNode(NodeId node);
     // TreeNodes::Move, announced as a move of one row; false, nothing
     // changed, for a node that cannot go there. The nodes `rewritten` (the
-    // moved one and any below it) take their `data` on the way: the rows that
-    // move carry their new data.
+    // moved one and any below it) take their `data` on the way, and the
+    // pictures of their items as a build gives them: the rows that move carry
+    // their new data.
     bool MoveNode(NodeId node, NodeId newParent, std::uint32_t row, std::span<const NodeId> rewritten = {},
                   std::span<const ItemAddress> data = {});
     void Clear();
@@ -66,7 +67,10 @@ public:
 
     // After lists were removed from the template: see TreeNodes::RemapLists. Rows
     // stay where they are; the view lays everything out afresh.
-    void RemapLists(std::span<const std::uint16_t> newList);
+    // Without `pictures` the pictures set by hand stay until PicturesByRule,
+    // which follows once every node's data is current.
+    void RemapLists(std::span<const std::uint16_t> newList, bool pictures = true);
+    void PicturesByRule();
 
     // New data for many children of one parent, announced as one change.
     class DataBatch {
@@ -137,5 +141,7 @@ private:
     const Template& m_tmpl;
     TreeNodes m_nodes;
     std::vector<QPixmap> m_images;
-    mutable std::array<QIcon, 64> m_iconCache;  // by image * 8 + selected image, both below 8
+    mutable std::array<QIcon, 64> m_iconCache;
+    std::vector<NodeId> m_picturesLater;  // RemapLists without pictures: the nodes PicturesByRule sets  // by image * 8
+                                          // + selected image, both below 8
 };

@@ -166,7 +166,8 @@ TreeNodes::NodeId TreeNodes::FindData(ItemAddress data) const {
     return kRoot;
 }
 
-void TreeNodes::RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl) {
+void TreeNodes::RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl,
+                           std::vector<NodeId>* picturesLater) {
     // One sequential pass over the node array; only nodes changed by hand since
     // the last build read their template item.
     for (std::size_t i = 1; i < m_nodes.size(); ++i) {
@@ -174,14 +175,26 @@ void TreeNodes::RemapLists(std::span<const std::uint16_t> newList, const Templat
         if ((n.flags & kLive) == 0) continue;
         const std::uint16_t list = AddressList(n.data);
         if (list < newList.size()) n.data = MakeAddress(newList[list], AddressPosition(n.data));
-        if ((n.flags & kImagesByRule) == 0) {
-            if (const TemplateItem* item = tmpl.ItemAt(n.data)) {
-                n.image = ImageIndexFor(item->kind, item->choiceOne);
-                n.selectedImage = static_cast<std::uint8_t>(n.image + 1);
-                n.flags |= kImagesByRule;
-            }
-        }
+        if ((n.flags & kImagesByRule) != 0) continue;
+        if (picturesLater)
+            picturesLater->push_back(static_cast<NodeId>(i));
+        else
+            PictureByRule(n, tmpl);
     }
     for (const auto& entry : m_fixedLabels) m_nodes[entry.first].flags &= static_cast<std::uint8_t>(~kFixedLabel);
     m_fixedLabels.clear();
+}
+
+void TreeNodes::PicturesByRule(std::span<const NodeId> nodes, const Template& tmpl) {
+    for (const NodeId node : nodes)
+        if (IsItem(node)) PictureByRule(m_nodes[node], tmpl);
+}
+
+void TreeNodes::PictureByRule(Node& n, const Template& tmpl) {
+    if ((n.flags & kImagesByRule) != 0) return;
+    if (const TemplateItem* item = tmpl.ItemAt(n.data)) {
+        n.image = ImageIndexFor(item->kind, item->choiceOne);
+        n.selectedImage = static_cast<std::uint8_t>(n.image + 1);
+        n.flags |= kImagesByRule;
+    }
 }

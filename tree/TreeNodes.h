@@ -45,6 +45,13 @@ public:
         m_nodes[node].flags &= static_cast<std::uint8_t>(~kImagesByRule);
     }
 
+    // Pictures that follow the rule for the node's item, as a build sets them.
+    void SetImagesByRule(NodeId node, std::uint8_t image) {
+        m_nodes[node].image = image;
+        m_nodes[node].selectedImage = static_cast<std::uint8_t>(image + 1);
+        m_nodes[node].flags |= kImagesByRule;
+    }
+
     // A label of the node's own instead of the one derived from its item; nullptr when none.
     const ByteString* FixedLabel(NodeId node) const;
     void SetFixedLabel(NodeId node, ByteString label);
@@ -76,8 +83,14 @@ public:
     // After lists were removed from `tmpl`: every item's data names the list that
     // its list has become (newList[old index]), pictures set since the last build go
     // back to the rule, and labels of the nodes' own give way to the derived ones.
-    // The nodes then look as a fresh build from `tmpl` makes them.
-    void RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl);
+    // The nodes then look as a fresh build from `tmpl` makes them. With
+    // `picturesLater` the pictures stay and the nodes whose pictures were set
+    // by hand are added to it, for PicturesByRule once every node's data is
+    // current (positions too).
+    void RemapLists(std::span<const std::uint16_t> newList, const Template& tmpl,
+                    std::vector<NodeId>* picturesLater = nullptr);
+    // The pictures of those of `nodes` that are still items go back to the rule.
+    void PicturesByRule(std::span<const NodeId> nodes, const Template& tmpl);
 
 private:
     static constexpr std::uint8_t kLive = 1;
@@ -98,6 +111,7 @@ private:
     NodeId NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
     std::vector<NodeId>& ChildVector(NodeId parent);
     void FreeNode(NodeId node);
+    static void PictureByRule(Node& n, const Template& tmpl);
 
     std::vector<Node> m_nodes;                      // m_nodes[0] is the root
     std::vector<std::vector<NodeId>> m_childSlots;  // slot 0 holds the top-level items

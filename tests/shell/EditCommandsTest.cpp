@@ -513,6 +513,12 @@ TEST_F(EditCommands, ARandomRunOfCommandsAndUndosUndoesAndRedoesToTheSavedBytes)
         // Every row's address current, in list order, however the tree followed the change.
         ASSERT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model()));
     }
+    // Steps that the run left undone are redone first: the redos below go as far.
+    Tree().setFocus();
+    while (frame->History().CanRedo()) {
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(treetest::ShownRows(*Tree().model()), treetest::ExpectedRows(Model())) << "redone at the end";
+    }
     const Bytes end = SavedBytes(Model());
     const QStringList endRows = TreeRows(Tree());
     Tree().setFocus();

@@ -396,6 +396,23 @@ TEST_F(Commands, LongEditingSessionKeepsTheTreeInStep) {
     }
 }
 
+// Every item's pictures set again as they are, as the commands set them on
+// the items they make: the tree then reads them from the items whenever the
+// lists move, never from an item that an old position names.
+void PicturesSetByHand(CTemplateTree& tree) {
+    std::vector<TreeItem> pending{tree.GetRootItem()};
+    while (!pending.empty()) {
+        const TreeItem item = pending.back();
+        pending.pop_back();
+        if (!item) continue;
+        int image = 0, selectedImage = 0;
+        ASSERT_TRUE(tree.GetItemImage(item, image, selectedImage));
+        tree.SetItemImage(item, image, selectedImage);
+        pending.push_back(tree.GetNextSiblingItem(item));
+        pending.push_back(tree.GetChildItem(item));
+    }
+}
+
 // A subtree moved in the template, and moved back by the undo, is followed by
 // moving its row with the rows below it: the view's model is never reset,
 // what was open in it stays open, and every address is current.
@@ -416,8 +433,9 @@ TEST_F(Commands, MovedSubtreesAreFollowedInPlaceWithWhatWasOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1", {S("b11")})}), S("c")}));
+        Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1", {S("b11")})}), S("c"), P("d")}));
         tree().ExpandAll();
+        PicturesSetByHand(tree());
         const TreeItem item = ItemAt(c.item);
         const ItemAddress from = tree().GetItemData(item);
         TemplateHistory history;
@@ -435,12 +453,13 @@ TEST_F(Commands, MovedSubtreesAreFollowedInPlaceWithWhatWasOpen) {
     }
 }
 
-// Two siblings that traded places, and a subtree taken out with its lists,
-// are followed in place; a tree that does not show what the template had is
+// Two siblings that traded places, and a subtree taken out with its lists
+// and put back, are followed in place; a tree that does not show what the template had is
 // left as it is, for a rebuild.
 TEST_F(Commands, SwapsAndRemovedSubtreesAreFollowedInPlace) {
-    Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c")}));
+    Open(Build({S("a", {S("a1", {P("a11")}), S("a2")}), S("b", {S("b1")}), S("c"), P("d")}));
     tree().ExpandAll();
+    PicturesSetByHand(tree());
     QSignalSpy resets(tree().model(), &QAbstractItemModel::modelReset);
     const TreeItem a = ItemAt({0});
     const TreeItem b = ItemAt({1});
@@ -454,12 +473,19 @@ TEST_F(Commands, SwapsAndRemovedSubtreesAreFollowedInPlace) {
     const std::vector<Row> before = ShownRows(*tree().model());
     EXPECT_FALSE(tree().ShowSubtreeRemoved(MakeAddress(0, 1))) << "the template still has it";
     EXPECT_EQ(ShownRows(*tree().model()), before);
-    ASSERT_TRUE(tmpl.ExtractSubtree(MakeAddress(0, 1)).holdsItem);
+    Template::RemovedSubtree removed = tmpl.ExtractSubtree(MakeAddress(0, 1));
+    ASSERT_TRUE(removed.holdsItem);
     const TreeItem c = ItemAt({2});
     EXPECT_EQ(tree().ShowSubtreeRemoved(MakeAddress(0, 1)), c);
     EXPECT_EQ(ItemAt({1}), c);
     ExpectMirrorsTemplate();
     EXPECT_TRUE(tree().IsExpanded(b));
+
+    // And back, as the undo of a delete puts it.
+    PicturesSetByHand(tree());
+    ASSERT_TRUE(tmpl.RestoreSubtree(removed));
+    EXPECT_TRUE(tree().ShowSubtreeInserted(MakeAddress(0, 1)));
+    ExpectMirrorsTemplate();
     EXPECT_EQ(resets.count(), 0);
 }
 
