@@ -507,10 +507,18 @@ void BM_UndoRedoStep_vs_Command(benchmark::State& state) {
         command);
     if (kind == kReplaceAll) state.counters["replaced"] = static_cast<double>(replaced);
 }
+// At 1,000 items a step takes tens of microseconds, so more iterations keep
+// one slow one from moving the ratio.
+BENCHMARK(BM_UndoRedoStep_vs_Command)
+    ->ArgNames({"kind", "items"})
+    ->ArgsProduct({{kCreateChild, kPasteSubtree, kMoveDown, kIndent, kOutdent, kDrop, kDuplicate, kReplaceAll}, {1000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 BENCHMARK(BM_UndoRedoStep_vs_Command)
     ->ArgNames({"kind", "items"})
     ->ArgsProduct({{kCreateChild, kPasteSubtree, kMoveDown, kIndent, kOutdent, kDrop, kDuplicate, kReplaceAll},
-                   {1000, 1'000'000}})
+                   {1'000'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
