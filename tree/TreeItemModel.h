@@ -65,8 +65,9 @@ public:
     // fields may have changed underneath.
     void UseDerivedLabel(NodeId node);
 
-    // After lists were removed from the template: see TreeNodes::RemapLists. Rows
-    // stay where they are; the view lays everything out afresh.
+    // After lists were removed from or added to the template: see
+    // TreeNodes::RemapLists. Rows stay where they are; the view lays everything
+    // out afresh.
     // Without `pictures` the pictures set by hand stay until PicturesByRule,
     // which follows once every node's data is current.
     void RemapLists(std::span<const std::uint16_t> newList, bool pictures = true);
@@ -141,7 +142,7 @@ private:
     const Template& m_tmpl;
     TreeNodes m_nodes;
     std::vector<QPixmap> m_images;
-    mutable std::array<QIcon, 64> m_iconCache;
-    std::vector<NodeId> m_picturesLater;  // RemapLists without pictures: the nodes PicturesByRule sets  // by image * 8
-                                          // + selected image, both below 8
+    mutable std::array<QIcon, 64> m_iconCache;  // by image * 8 + selected image, both below 8
+    // After a RemapLists without pictures: the nodes whose pictures PicturesByRule sets.
+    std::vector<NodeId> m_picturesLater;
 };
