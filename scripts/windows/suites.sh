@@ -53,6 +53,12 @@ done < <(comm -23 "$work/linux-tests" "$work/windows-tests")
 # A case takes seconds; a program that Wine leaves hanging at its start on a
 # busy machine is ended after this many and then counts as a start failure.
 case_timeout=${TALVER_WINE_CASE_TIMEOUT:-180}
+# The print and preview cases leave their PDFs here for poppler's readers, which
+# run on Linux only (see read_printed_pdfs).
+read_on_linux=$work/read-on-linux
+mkdir -p "$read_on_linux"
+TALVER_READ_ON_LINUX=$(winpath "$read_on_linux")
+export TALVER_READ_ON_LINUX
 log "the test suites under Wine (log: $build/ctest.log)"
 rm -f "$build/ctest-rerun.log"
 skip_pattern=$(printf '^%s$|' "${!left_out_under_wine[@]}" | sed 's/|$//; s/\./\\./g')
@@ -130,4 +136,28 @@ rerun_failures() {
 if [ "$suites_status" -ne 0 ] && ! rerun_failures; then
   fail "test suites under Wine failed (see $build/ctest.log)"
 fi
+
+# What talver's print and preview put on A4 under Wine, as pdftotext and pdfinfo
+# read it: the same things the cases check on Linux.
+read_printed_pdfs() {
+  local printed=$read_on_linux/printed.pdf preview=$read_on_linux/preview.pdf text info last before=$failures
+  if [ ! -s "$printed" ] || [ ! -s "$preview" ]; then
+    fail "the print and preview cases left no PDF in $read_on_linux"
+    return
+  fi
+  text=$(pdftotext -enc UTF-8 "$printed" - 2> /dev/null) || true
+  info=$(pdfinfo "$printed" 2> /dev/null) || true
+  grep -qF 'Параметр: Фамилия' <<< "$text" || fail "the printed PDF lacks the line 'Параметр: Фамилия'"
+  last=$(sed '/^[[:space:]]*$/d' <<< "$text" | tail -n 1 | tr -d '[:space:]')
+  [ "$last" = 1 ] || fail "the printed PDF ends in '$last', not in its page number 1"
+  grep -qF '(A4)' <<< "$info" || fail "the printed PDF's pages are not A4"
+  grep -qE '^Title: +Договор\.tlv$' <<< "$info" || fail "the printed PDF's title is not Договор.tlv"
+  text=$(pdftotext -enc UTF-8 "$preview" - 2> /dev/null) || true
+  grep -qF 'Договор' <<< "$text" || fail "the preview's PDF lacks 'Договор'"
+  grep -qF '(с новой строки, с табуляцией)' <<< "$text" || fail "the preview's PDF lacks the options' note"
+  if [ "$failures" -eq "$before" ]; then
+    log "the print and the preview under Wine: A4 pages that pdftotext and pdfinfo read as on Linux"
+  fi
+}
+if [ "$gui" = ON ]; then read_printed_pdfs; fi
 finish

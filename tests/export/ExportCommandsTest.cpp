@@ -120,6 +120,7 @@ TEST_F(ExportCommands, CtrlPPrintsA4PagesWithTheirNumbers) {
     QTest::keyClick(frame->m_pTree, Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(services.printSelectionOffered, std::vector<bool>{true});
     ExpectPdfFile(Path("printed.pdf"));
+    KeepForLinuxReaders(Path("printed.pdf"), QStringLiteral("printed.pdf"));
     SKIP_WITHOUT_READERS();
     const QString text = ReadPdf(Path("printed.pdf")).out;
     EXPECT_TRUE(text.contains(QStringLiteral("Параметр: Фамилия"))) << text.toStdString();
@@ -139,6 +140,7 @@ TEST_F(ExportCommands, ThePreviewPaintsThePagesThatPrintWould) {
     services.previewTo = Path("preview.pdf");
     ChooseFromMenu(0, QStringLiteral("&Файл"), ID_FILE_PRINT_PREVIEW);
     ExpectPdfFile(Path("preview.pdf"));
+    KeepForLinuxReaders(Path("preview.pdf"), QStringLiteral("preview.pdf"));
     SKIP_WITHOUT_READERS();
     const QString text = ReadPdf(Path("preview.pdf")).out;
     EXPECT_TRUE(text.contains(QStringLiteral("Договор"))) << text.toStdString();

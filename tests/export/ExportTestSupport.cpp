@@ -2,6 +2,10 @@
 
 #include "tests/support/Cp1251Text.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 Template ExportSample() {
@@ -45,6 +49,19 @@ QStringList Lines(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
     return lines;
+}
+
+void KeepForLinuxReaders(const QString& path, const QString& name) {
+#ifdef _WIN32
+    const QString folder = qEnvironmentVariable("TALVER_READ_ON_LINUX");
+    if (folder.isEmpty()) return;
+    const QString copy = QDir(folder).filePath(name);
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)) ADD_FAILURE() << "cannot keep a copy in " << copy.toStdString();
+#else
+    static_cast<void>(path);
+    static_cast<void>(name);
+#endif
 }
 
 ReaderRun RunReader(const QString& program, const QStringList& arguments) {

@@ -18,6 +18,11 @@
 #define SKIP_UNLESS_WRITTEN(format) \
     if (!CanExport(format)) GTEST_SKIP() << "this build's Qt does not write the format"
 
+// Under Wine, with TALVER_READ_ON_LINUX naming a folder, a copy of `path` goes
+// there as NAME, for the Windows checks' script to read with the Linux readers
+// once the suite has run; elsewhere nothing happens.
+void KeepForLinuxReaders(const QString& path, const QString& name);
+
 // Information strings, a section with a two-line text, a parameter with
 // options, a section eight levels deep and a byte without a Unicode form.
 Template ExportSample();
