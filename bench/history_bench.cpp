@@ -106,7 +106,7 @@ void BM_TypingSteps(benchmark::State& state) {
         for (std::size_t k = 0; k < kSteps; ++k) {
             const ItemAddress at = MakeAddress(0, static_cast<std::uint32_t>(k % kItems));
             const TemplateItem& item = *t.ItemAt(at);
-            ByteString typed = item.text;
+            ByteString typed(item.text);
             typed.insert(typed.begin() + static_cast<std::ptrdiff_t>((k * 37) % typed.size()),
                          static_cast<char>('0' + k % 10));
             recording += bench::Seconds(

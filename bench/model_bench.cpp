@@ -84,8 +84,8 @@ std::vector<ItemList> AllocateLike(const Template& shape) {
         const ItemList& source = shape.Lists()[l];
         lists[l].resize(source.size());
         for (std::size_t i = 0; i < source.size(); ++i) {
-            lists[l][i].name.assign(source[i].name.size(), 'n');
-            lists[l][i].text.assign(source[i].text.size(), 't');
+            lists[l][i].name = ByteString(source[i].name.size(), 'n');
+            lists[l][i].text = ByteString(source[i].text.size(), 't');
         }
     }
     return lists;
@@ -410,7 +410,7 @@ void BM_Find(benchmark::State& state) {
     ByteString nearLabel;
     std::size_t visited = 0;
     VisitList(t, 0, [&](ItemAddress, const TemplateItem& item, std::size_t) {
-        const ByteString& label = item.kind == ItemKind::Section ? item.name : item.text;
+        const std::string_view label = item.kind == ItemKind::Section ? item.name : item.text;
         if (++visited >= 10 && nearLabel.empty() && label.size() >= 8) nearLabel = label;
     });
     const TextNeedle needle(nearMatch ? nearLabel : ByteString("\xE0qq"));  // "аqq"
@@ -483,7 +483,7 @@ void BM_ReplaceAll(benchmark::State& state) {
     std::size_t n = 0;
     for (ItemList& list : base.MutableLists())
         for (TemplateItem& item : list)
-            if (n++ % 1000 == 0) item.text += " qqz";  // after a space: "аqq" stays absent
+            if (n++ % 1000 == 0) item.text = ByteString(item.text) + " qqz";  // after a space: "аqq" stays absent
     const ByteString needle = "qqz";
     const ByteString replacement = "zzq";
     const ReplaceSpec spec{needle, replacement, false, {true, true}};

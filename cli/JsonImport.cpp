@@ -125,7 +125,7 @@ public:
         if (bytes.size() > MaxStringBytes)
             return Fail(ValuePath(), std::to_string(bytes.size()) + " bytes in Windows-1251, at most " +
                                          std::to_string(MaxStringBytes) + " fit");
-        StringTarget() = std::move(bytes);
+        StoreString(std::move(bytes));
         return ValueDone();
     }
 
@@ -300,11 +300,15 @@ private:
         return ValueDone();
     }
 
-    ByteString& StringTarget() {
-        if (m_place == Place::TopValue)
-            return m_field == kAuthor ? m_out.author : m_field == kOrganization ? m_out.organization : m_out.date;
+    void StoreString(ByteString bytes) {
+        if (m_place == Place::TopValue) {
+            (m_field == kAuthor         ? m_out.author
+             : m_field == kOrganization ? m_out.organization
+                                        : m_out.date) = std::move(bytes);
+            return;
+        }
         TemplateItem& item = m_lists.back().back();
-        return m_field == kName ? item.name : item.text;
+        (m_field == kName ? item.name : item.text) = bytes;
     }
 
     bool ValueDone() {

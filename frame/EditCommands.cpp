@@ -160,7 +160,7 @@ void CMainFrame::OnEditItemText() {
     ItemTextDialog dialog(item, ShownLine(m_pTree->GetItemText(selected)), this);
     if (dialog.exec() != QDialog::Accepted) return;
     // A parameter has no name of its own to edit.
-    const ByteString name = item.kind == ItemKind::Section ? dialog.Name() : item.name;
+    const ByteString name = item.kind == ItemKind::Section ? dialog.Name() : ByteString(item.name);
     const ByteString text = dialog.Text();
     if (name == item.name && text == item.text) return;
     // One step of its own, never merged with typing in the form before or after.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string_view>
 
 namespace bytecodec {
 
@@ -42,7 +43,7 @@ public:
         m_p[3] = static_cast<std::uint8_t>(v >> 24);
         m_p += 4;
     }
-    void String(const ByteString& s) {
+    void String(std::string_view s) {
         U16(static_cast<std::uint16_t>(s.size()));
         if (!s.empty()) std::memcpy(m_p, s.data(), s.size());
         m_p += s.size();
@@ -89,15 +90,15 @@ public:
         return true;
     }
     bool String(ByteString& s) {
-        const std::size_t start = m_pos;
-        std::uint16_t length = 0;
-        if (!U16(length)) return false;
-        if (!Has(length)) {
-            m_pos = start;  // a string the end cut short is not read at all
-            return false;
-        }
-        s.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
-        m_pos += length;
+        std::string_view bytes;
+        if (!NextBytes(bytes)) return false;
+        s.assign(bytes);
+        return true;
+    }
+    bool String(CompactString& s) {
+        std::string_view bytes;
+        if (!NextBytes(bytes)) return false;
+        s.Assign(bytes);
         return true;
     }
     // The part of an item record after its leading field, into `item`; on failure
@@ -115,6 +116,20 @@ public:
     }
 
 private:
+    // The next string's bytes, where they lie in the input.
+    bool NextBytes(std::string_view& bytes) {
+        const std::size_t start = m_pos;
+        std::uint16_t length = 0;
+        if (!U16(length)) return false;
+        if (!Has(length)) {
+            m_pos = start;  // a string the end cut short is not read at all
+            return false;
+        }
+        bytes = {reinterpret_cast<const char*>(m_data + m_pos), length};
+        m_pos += length;
+        return true;
+    }
+
     bool Has(std::size_t n) {
         if (m_failed || m_size - m_pos < n) {
             m_failed = true;

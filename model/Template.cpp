@@ -139,12 +139,12 @@ bool Template::DeleteList(std::uint16_t list) {
     return true;
 }
 
-bool Template::SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text,
+bool Template::SetItemProperties(ItemAddress address, std::string_view name, std::string_view text,
                                  std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab) {
     TemplateItem* item = MutableItemAt(address);
     if (item == nullptr) return false;
-    item->name = name;
-    item->text = text;
+    item->name.Assign(name);
+    item->text.Assign(text);
     item->choiceOne = choiceOne;
     item->newLine = newLine;
     item->tab = tab;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct MetadataLoss;
@@ -68,7 +69,7 @@ public:
     // in one pass over the template. False when the index is invalid.
     bool DeleteList(std::uint16_t list);
     // Assigns the five editable fields; false when the address is invalid.
-    bool SetItemProperties(ItemAddress address, const ByteString& name, const ByteString& text, std::uint8_t choiceOne,
+    bool SetItemProperties(ItemAddress address, std::string_view name, std::string_view text, std::uint8_t choiceOne,
                            std::uint8_t newLine, std::uint8_t tab);
     // Sets the item's kind byte (no editing command changes a kind; tools and
     // tests give items any byte). False when the address is invalid.

@@ -9,14 +9,14 @@ ByteString FlagBytes(std::uint8_t value) {
     return ByteString(1, static_cast<char>(value));
 }
 
-std::uint8_t FlagValue(const ByteString& bytes) {
+std::uint8_t FlagValue(std::string_view bytes) {
     return bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes.front());
 }
 
 // One field's value as the history keeps it; a flag is its one byte, made in
 // `flag`. The texts are not copied: a step in a long field rebuilds the value
 // from them.
-const ByteString& FieldValue(const TemplateItem& item, ItemField field, ByteString& flag) {
+std::string_view FieldValue(const TemplateItem& item, ItemField field, ByteString& flag) {
     switch (field) {
     case ItemField::Name: return item.name;
     case ItemField::Text: return item.text;
@@ -28,14 +28,14 @@ const ByteString& FieldValue(const TemplateItem& item, ItemField field, ByteStri
 }
 
 // Writes one field through SetItemProperties, the other four as they are.
-bool WriteField(Template& tmpl, ItemAddress address, ItemField field, const ByteString& value) {
+bool WriteField(Template& tmpl, ItemAddress address, ItemField field, std::string_view value) {
     const TemplateItem* item = tmpl.ItemAt(address);
     if (item == nullptr) return false;
     const auto flag = [&](ItemField which, std::uint8_t current) {
         return field == which ? FlagValue(value) : current;
     };
-    return tmpl.SetItemProperties(address, field == ItemField::Name ? value : item->name,
-                                  field == ItemField::Text ? value : item->text,
+    return tmpl.SetItemProperties(address, field == ItemField::Name ? value : std::string_view(item->name),
+                                  field == ItemField::Text ? value : std::string_view(item->text),
                                   flag(ItemField::ChoiceOne, item->choiceOne), flag(ItemField::NewLine, item->newLine),
                                   flag(ItemField::Tab, item->tab));
 }
@@ -251,17 +251,17 @@ bool TemplateHistory::MoveItem(Template& tmpl, ItemAddress address, MoveDirectio
     return true;
 }
 
-bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name,
-                                        const ByteString& text, std::uint8_t choiceOne, std::uint8_t newLine,
+bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, std::string_view name,
+                                        std::string_view text, std::uint8_t choiceOne, std::uint8_t newLine,
                                         std::uint8_t tab, MergeKey key) {
     const TemplateItem* item = tmpl.ItemAt(address);
     if (item == nullptr) return false;
     std::vector<FieldEdit> edits;
-    const ByteString* lone = nullptr;  // the value before of the last field that changes
-    const auto field = [&](ItemField which, const ByteString& before, const ByteString& after) {
+    std::string_view lone;  // the value before of the last field that changes
+    const auto field = [&](ItemField which, std::string_view before, std::string_view after) {
         if (before == after) return;
         edits.push_back({which, TextChange::Between(before, after)});
-        lone = &before;
+        lone = before;
     };
     field(ItemField::Name, item->name, name);
     field(ItemField::Text, item->text, text);
@@ -270,7 +270,7 @@ bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, con
     field(ItemField::NewLine, flags[1], FlagBytes(newLine));
     field(ItemField::Tab, flags[2], FlagBytes(tab));
     // A merge reads the field's value before the edit, so it comes first.
-    const bool merged = edits.size() == 1 && MergeProperty(address, edits.front(), *lone, key);
+    const bool merged = edits.size() == 1 && MergeProperty(address, edits.front(), lone, key);
     tmpl.SetItemProperties(address, name, text, choiceOne, newLine, tab);
     if (!edits.empty() && !merged) Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
     return true;
@@ -313,7 +313,7 @@ void TemplateHistory::RecordPaste(ItemAddress target, PastePlace place, bool lis
     Record(EditKind::Paste, std::move(step));
 }
 
-bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, const ByteString& current,
+bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, std::string_view current,
                                     MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
@@ -332,7 +332,7 @@ bool TemplateHistory::MergeProperty(ItemAddress address, const FieldEdit& edit, 
     return true;
 }
 
-bool TemplateHistory::MergeInfo(InfoField field, const TextChange& change, const ByteString& current, MergeKey key) {
+bool TemplateHistory::MergeInfo(InfoField field, const TextChange& change, std::string_view current, MergeKey key) {
     if (!m_mergeOpen || key == kNoMerge || m_done == 0 || m_done != m_steps.size()) return false;
     Step& last = m_steps.back();
     InfoStep* step = last.parts.size() == 1 ? std::get_if<InfoStep>(&last.parts.front()) : nullptr;
@@ -548,11 +548,11 @@ bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryCh
         // one must fit before any is written.
         ByteString flag;
         for (const FieldEdit& edit : s->edits) {
-            const ByteString& now = FieldValue(*item, edit.field, flag);
+            const std::string_view now = FieldValue(*item, edit.field, flag);
             if (!(done ? edit.change.FitsBefore(now) : edit.change.FitsAfter(now))) return false;
         }
         for (const FieldEdit& edit : s->edits) {
-            const ByteString& now = FieldValue(*tmpl.ItemAt(s->address), edit.field, flag);
+            const std::string_view now = FieldValue(*tmpl.ItemAt(s->address), edit.field, flag);
             WriteField(tmpl, s->address, edit.field, done ? edit.change.After(now) : edit.change.Before(now));
         }
         change.scope = HistoryChange::Scope::Properties;

@@ -157,7 +157,7 @@ public:
     bool MoveItem(Template& tmpl, ItemAddress address, MoveDirection direction, ItemAddress& newAddress);
     // Template::SetItemProperties; every field that changes is recorded. A call
     // that changes one field merges as described above.
-    bool SetItemProperties(Template& tmpl, ItemAddress address, const ByteString& name, const ByteString& text,
+    bool SetItemProperties(Template& tmpl, ItemAddress address, std::string_view name, std::string_view text,
                            std::uint8_t choiceOne, std::uint8_t newLine, std::uint8_t tab, MergeKey key = kNoMerge);
     void SetInfo(Template& tmpl, InfoField field, const ByteString& value, MergeKey key = kNoMerge);
 
@@ -278,8 +278,8 @@ private:
     StructureEffect EffectOf(const Step& step, bool forward) const;
     // Merges a one-field edit into the last step when it may; true when it did.
     // `current` is the field's value before the edit.
-    bool MergeProperty(ItemAddress address, const FieldEdit& edit, const ByteString& current, MergeKey key);
-    bool MergeInfo(InfoField field, const TextChange& change, const ByteString& current, MergeKey key);
+    bool MergeProperty(ItemAddress address, const FieldEdit& edit, std::string_view current, MergeKey key);
+    bool MergeInfo(InfoField field, const TextChange& change, std::string_view current, MergeKey key);
     void DropLastStep();
     // Drops the steps that could be redone.
     void DropRedo();

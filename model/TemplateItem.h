@@ -4,6 +4,8 @@
 // Standard C++ only, like the rest of the model.
 #pragma once
 
+#include "model/CompactString.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,10 +38,12 @@ constexpr ItemAddress MakeAddress(std::uint32_t list, std::uint32_t position) {
     return (list << 16) | (position & 0xFFFFu);
 }
 
-struct TemplateItem {
+// 40 bytes: a template of a million items holds a million of these. Aligned to 8,
+// so that the heap addresses inside both strings lie on pointer boundaries.
+struct alignas(8) TemplateItem {
     std::int32_t childList = 0;  // 0 = no children; readers use the low 16 bits
-    ByteString name;
-    ByteString text;
+    CompactString name;
+    CompactString text;
     std::uint8_t kind = ItemKind::Section;
     std::uint8_t choiceOne = 1;
     std::uint8_t newLine = 0;
@@ -48,5 +52,9 @@ struct TemplateItem {
     std::uint16_t ChildListIndex() const { return static_cast<std::uint16_t>(childList); }
     bool operator==(const TemplateItem&) const = default;
 };
+
+static_assert(sizeof(TemplateItem) == 40);
+static_assert((offsetof(TemplateItem, name) + CompactString::kPointerOffset) % alignof(char*) == 0 &&
+              (offsetof(TemplateItem, text) + CompactString::kPointerOffset) % alignof(char*) == 0);
 
 using ItemList = std::vector<TemplateItem>;

@@ -19,9 +19,9 @@ struct ItemReplacement {
 // is never shown and never touched.
 ItemReplacement Replaced(const TextReplacer& replacer, const ReplaceSpec& spec, ItemAddress address,
                          const TemplateItem& item) {
-    ItemReplacement result{address, item.name, item.text, {}, false};
+    ItemReplacement result{address, ByteString(item.name), ByteString(item.text), {}, false};
     const bool section = item.kind == ItemKind::Section;
-    const auto replaceField = [&](const ByteString& now, ByteString& into) {
+    const auto replaceField = [&](std::string_view now, ByteString& into) {
         ByteString out;
         const std::size_t count = replacer.ReplaceIn(now, out);
         if (count == 0) return;
@@ -77,7 +77,7 @@ std::size_t TextReplacer::ReplaceIn(std::string_view text, ByteString& out) cons
 
 bool TextReplacer::FoundIn(const TemplateItem& item) const {
     const bool section = item.kind == ItemKind::Section;
-    const auto in = [&](const ByteString& s) { return Next(s, 0) != std::string_view::npos; };
+    const auto in = [&](std::string_view s) { return Next(s, 0) != std::string_view::npos; };
     return (section && m_spec.fields.label && in(item.name)) ||
            ((m_spec.fields.text || (!section && m_spec.fields.label)) && in(item.text));
 }

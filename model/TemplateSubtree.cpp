@@ -5,14 +5,8 @@
 
 namespace {
 
-std::size_t StringHeapBytes(const ByteString& s) {
-    // A short string lives inside the object itself.
-    static const std::size_t inlineCapacity = ByteString().capacity();
-    return s.capacity() > inlineCapacity ? s.capacity() + 1 : 0;
-}
-
 std::size_t ItemHeapBytes(const TemplateItem& item) {
-    return StringHeapBytes(item.name) + StringHeapBytes(item.text);
+    return item.name.HeapBytes() + item.text.HeapBytes();
 }
 
 TemplateItem* ItemIn(std::vector<ItemList>& lists, ItemAddress address) {

@@ -39,7 +39,7 @@ std::size_t EqualSuffix(const char* aEnd, const char* bEnd, std::size_t n) {
 
 // The longest common prefix of a and b, then the longest common suffix of
 // what is left of both.
-std::pair<std::size_t, std::size_t> CommonEnds(const std::string& a, const std::string& b) {
+std::pair<std::size_t, std::size_t> CommonEnds(std::string_view a, std::string_view b) {
     const std::size_t shorter = std::min(a.size(), b.size());
     const std::size_t prefix = EqualPrefix(a.data(), b.data(), shorter);
     const std::size_t suffix = EqualSuffix(a.data() + a.size(), b.data() + b.size(), shorter - prefix);
@@ -53,7 +53,7 @@ std::size_t StringHeapBytes(const std::string& s) {
 
 }  // namespace
 
-TextChange TextChange::Between(const std::string& before, const std::string& after) {
+TextChange TextChange::Between(std::string_view before, std::string_view after) {
     TextChange change;
     const auto [prefix, suffix] = CommonEnds(before, after);
     change.m_prefix = prefix;
@@ -63,12 +63,12 @@ TextChange TextChange::Between(const std::string& before, const std::string& aft
     return change;
 }
 
-std::string TextChange::Spliced(const std::string& text, std::size_t middle, const std::string& with) const {
+std::string TextChange::Spliced(std::string_view text, std::size_t middle, std::string_view with) const {
     std::string out;
     out.reserve(text.size() - middle + with.size());
     out.append(text, 0, m_prefix);
     out.append(with);
-    out.append(text, m_prefix + middle, std::string::npos);
+    out.append(text, m_prefix + middle, std::string_view::npos);
     return out;
 }
 
@@ -76,7 +76,7 @@ std::string TextChange::Spliced(const std::string& text, std::size_t middle, con
 // suffixes. Its before bytes are this change's with the bytes of `current`
 // that `next` reaches beyond them on either side; its after bytes are next's
 // after string over the same span, which is `current` outside next's middle.
-void TextChange::Then(const TextChange& next, const std::string& current) {
+void TextChange::Then(const TextChange& next, std::string_view current) {
     const std::size_t prefix = std::min(m_prefix, next.m_prefix);
     const std::size_t suffix = std::min(m_suffix, next.m_suffix);
     const std::size_t end = current.size();

@@ -9,29 +9,30 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class TextChange {
 public:
     TextChange() = default;
     // The change that turns `before` into `after`, with the longest common
     // prefix and then the longest common suffix that does not overlap it.
-    static TextChange Between(const std::string& before, const std::string& after);
+    static TextChange Between(std::string_view before, std::string_view after);
 
     // True when `text` can be this change's after (or before) string: long
     // enough for the kept prefix and suffix and for the bytes between them.
-    bool FitsAfter(const std::string& text) const { return Fits(text, m_inserted.size()); }
-    bool FitsBefore(const std::string& text) const { return Fits(text, m_removed.size()); }
+    bool FitsAfter(std::string_view text) const { return Fits(text, m_inserted.size()); }
+    bool FitsBefore(std::string_view text) const { return Fits(text, m_removed.size()); }
     // The string before the change, from the string after it, and the reverse.
     // Each expects a string that fits (see above) and is unchanged otherwise.
-    std::string Before(const std::string& after) const { return Spliced(after, m_inserted.size(), m_removed); }
-    std::string After(const std::string& before) const { return Spliced(before, m_removed.size(), m_inserted); }
+    std::string Before(std::string_view after) const { return Spliced(after, m_inserted.size(), m_removed); }
+    std::string After(std::string_view before) const { return Spliced(before, m_removed.size(), m_inserted); }
 
     // Makes this change also do `next`, a change whose before string is
     // `current`, this change's after string: the result turns this change's
     // before string into next's after string. It holds the bytes that either
     // change covers and those between them, nothing more; `current` is only
     // read.
-    void Then(const TextChange& next, const std::string& current);
+    void Then(const TextChange& next, std::string_view current);
 
     // True when before and after are equal.
     bool Empty() const { return m_removed == m_inserted; }
@@ -43,10 +44,10 @@ public:
     std::size_t HeapBytes() const;
 
 private:
-    bool Fits(const std::string& text, std::size_t middle) const {
+    bool Fits(std::string_view text, std::size_t middle) const {
         return text.size() >= m_prefix + m_suffix && text.size() - m_prefix - m_suffix == middle;
     }
-    std::string Spliced(const std::string& text, std::size_t middle, const std::string& with) const;
+    std::string Spliced(std::string_view text, std::size_t middle, std::string_view with) const;
 
     std::size_t m_prefix = 0;
     std::size_t m_suffix = 0;

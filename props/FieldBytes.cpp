@@ -20,12 +20,12 @@ bool IsBreakByte(char b) {
 }
 
 // The bytes of the stored unit at `at`: a CR LF pair is one line break.
-std::size_t UnitSize(const ByteString& s, std::size_t at, bool multiLine) {
+std::size_t UnitSize(std::string_view s, std::size_t at, bool multiLine) {
     return multiLine && s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n' ? 2 : 1;
 }
 
 // True when each character of `shown` stands for the next unit of `stored`.
-bool Aligned(const ByteString& stored, const QString& shown, bool multiLine) {
+bool Aligned(std::string_view stored, const QString& shown, bool multiLine) {
     std::size_t at = 0;
     for (const QChar c : shown) {
         if (at >= stored.size()) return false;
@@ -48,7 +48,7 @@ void Join(ByteString& out, std::string_view piece, bool multiLine) {
 
 }  // namespace
 
-void FieldBytes::Load(const ByteString& stored, const QString& shown) {
+void FieldBytes::Load(std::string_view stored, const QString& shown) {
     m_loadedBytes = m_bytes = stored;
     m_loadedShown = m_shown = shown;
     m_loadedAligned = m_aligned = Aligned(stored, shown, m_multiLine);

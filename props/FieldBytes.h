@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 
 class FieldBytes {
 public:
@@ -28,7 +29,7 @@ public:
     explicit FieldBytes(bool multiLine) : m_multiLine(multiLine) {}
 
     // The field was just loaded with `stored` and shows `shown`.
-    void Load(const ByteString& stored, const QString& shown);
+    void Load(std::string_view stored, const QString& shown);
     // The bytes the field will hold once it shows `shown`; changes nothing.
     ByteString BytesFor(const QString& shown) const;
     // The field shows `shown` now, and holds BytesFor(shown).

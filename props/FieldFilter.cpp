@@ -82,7 +82,7 @@ QString CMultiLineEdit::ShownText() const {
     return text;
 }
 
-void CMultiLineEdit::SetStoredText(const ByteString& stored) {
+void CMultiLineEdit::SetStoredText(std::string_view stored) {
     m_cutBackPending = false;  // whatever was too long is gone
     m_settingText = true;
     setPlainText(ShownMultiLine(stored));

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 using NoteSink = std::function<void(const QString& note)>;
 
@@ -45,7 +46,7 @@ public:
     // Line breaks as LF; unlike toPlainText, a no-break space stays one.
     QString ShownText() const;
     // Shows `stored`; StoredText() gives these very bytes back until the text changes.
-    void SetStoredText(const ByteString& stored);
+    void SetStoredText(std::string_view stored);
     // The bytes of the text shown now.
     const ByteString& StoredText() const { return m_bytes.Bytes(); }
 

@@ -28,11 +28,11 @@ ByteString Encode(QStringView shown) {
 
 }  // namespace
 
-QString ShownLine(const ByteString& stored) {
+QString ShownLine(std::string_view stored) {
     return QString::fromStdU16String(cp1251::ToUtf16(stored));
 }
 
-QString ShownMultiLine(const ByteString& stored) {
+QString ShownMultiLine(std::string_view stored) {
     // A lone CR is a line break of its own; left as CR, the widget would join it
     // with an LF that follows into one break.
     QString shown = QString::fromStdU16String(cp1251::ToUtf16(cp1251::ToShownLineBreaks(stored)));

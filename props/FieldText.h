@@ -10,9 +10,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
-QString ShownLine(const ByteString& stored);
-QString ShownMultiLine(const ByteString& stored);
+QString ShownLine(std::string_view stored);
+QString ShownMultiLine(std::string_view stored);
 // The fields only ever hold storable text; a character that slipped past them
 // all the same is stored as '?' rather than dropping the whole edit.
 ByteString StoredLine(QStringView shown);

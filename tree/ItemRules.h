@@ -13,6 +13,6 @@ constexpr std::uint8_t ImageIndexFor(std::uint8_t kind, std::uint8_t choiceOne) 
     return static_cast<std::uint8_t>((kind == ItemKind::Parameter ? 4 : 0) + (choiceOne == 0 ? 2 : 0));
 }
 
-inline const ByteString& LabelOf(const TemplateItem& item) {
+inline const CompactString& LabelOf(const TemplateItem& item) {
     return item.kind == ItemKind::Section ? item.name : item.text;
 }

@@ -635,17 +635,17 @@ void CTemplateTree::GetResultPath(TreeItem item, ByteString& path) const {
     // Top-down order is wanted, the parent links run bottom-up: gather the texts
     // (one step per ancestor, whatever their lengths), then join from the top only
     // as far as the path is shown.
-    std::vector<const ByteString*> texts;
+    std::vector<std::string_view> texts;
     std::size_t length = 0;
     for (TreeItem t = IsItem(item) ? item : TreeItem{}; t; t = GetParentItem(t)) {
         if (const TemplateItem* it = m_tmpl.ItemAt(GetItemData(t))) {
-            texts.push_back(&it->text);
+            texts.push_back(it->text);
             length += it->text.size();
         }
     }
     path.reserve(std::min(length, kResultPathShownBytes + 1));
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
-        const ByteString& text = **it;
+        const std::string_view text = *it;
         const std::size_t room = kResultPathShownBytes - path.size();
         if (text.size() > room) {
             path.append(text, 0, room);

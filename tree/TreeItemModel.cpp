@@ -52,7 +52,7 @@ ByteString TreeItemModel::Label(NodeId node) const {
     if (const ByteString* fixed = m_nodes.FixedLabel(node)) return *fixed;
     // The item data may name nothing for a moment while a command is halfway.
     const TemplateItem* item = m_tmpl.ItemAt(m_nodes.Data(node));
-    return item ? LabelOf(*item) : ByteString{};
+    return item ? ByteString(LabelOf(*item)) : ByteString{};
 }
 
 QVariant TreeItemModel::data(const QModelIndex& index, int role) const {

@@ -205,7 +205,7 @@ void BM_Keystroke_1M_vs_1k(benchmark::State& state) {
     for (Pane* pane : {&small, &middle, &large}) pane->tree->SelectItem(pane->At({0, 0, 0}));
     const auto keystroke = [](Pane& pane, const ByteString& name) {
         const TemplateItem& item = *pane.tmpl.ItemAt(pane.tree->GetItemData(pane.tree->GetSelectedItem()));
-        const ByteString text = item.text;
+        const ByteString text(item.text);
         return Seconds([&] { pane.tree->ApplyProperties(name, text, 1, 0, 0); });
     };
     ByteString name;

@@ -161,7 +161,7 @@ TEST_F(ClipboardCommands, TheCopiedBlockIsTheSmallestWholeKibibyteThatHoldsTheDa
         SCOPED_TRACE(data);
         Template t;
         t.AddInitialSection();
-        t.MutableLists()[0][0].name.assign(data - 12, 'n');
+        t.MutableLists()[0][0].name = ByteString(data - 12, 'n');
         Open(t);
         ClickButton(ID_COPY_SECTION);
         EXPECT_EQ(Offered().size(), block);
@@ -229,7 +229,7 @@ TEST_F(ClipboardCommands, ACopiedSubtreePastesBackWhole) {
     source.MutableLists()[1][0].choiceOne = 0;
     source.MutableLists()[1][0].newLine = 1;
     source.MutableLists()[2][0].tab = 1;
-    source.MutableLists()[1][0].text.push_back('\0');
+    source.MutableLists()[1][0].text = ByteString(source.MutableLists()[1][0].text) + '\0';
     Open(source);
     ClickRow({1});
     Copy();

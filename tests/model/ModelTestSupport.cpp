@@ -34,7 +34,7 @@ std::vector<std::vector<std::string>> Names(const Template& tmpl) {
     std::vector<std::vector<std::string>> out;
     for (const ItemList& list : tmpl.Lists()) {
         auto& row = out.emplace_back();
-        for (const TemplateItem& item : list) row.push_back(item.name);
+        for (const TemplateItem& item : list) row.emplace_back(item.name);
     }
     return out;
 }

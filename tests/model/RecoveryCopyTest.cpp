@@ -147,7 +147,7 @@ TEST_P(RecoveryWriter, SaysWhatFailedAndWhatCannotBeEncoded) {
     EXPECT_TRUE(writer.LastOutcome().wrote);
 
     Template tooLong = SampleTemplate("x");
-    tooLong.MutableLists()[0][0].text.assign(MaxStringBytes + 1, 'a');
+    tooLong.MutableLists()[0][0].text = ByteString(MaxStringBytes + 1, 'a');
     RecoveryCopyWriter second(dir + "/long.talver-recovery", GetParam());
     const RecoveryCopyWriter::Started started = second.Write(tooLong, SampleCopy());
     second.Finish();

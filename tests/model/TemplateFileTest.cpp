@@ -179,7 +179,7 @@ TEST(TemplateBytes, TruncatedFilesKeepWhatWasReadCompletely) {
 TEST(TemplateBytes, CountsAndLengthsBeyond16BitsAreNotSaved) {
     std::vector<Template> tooBig(4, Example1());
     tooBig[0].date.assign(65536, 'd');
-    tooBig[1].MutableLists()[0][0].text.assign(65536, 't');
+    tooBig[1].MutableLists()[0][0].text = ByteString(65536, 't');
     tooBig[2].MutableLists()[0].resize(65536);
     tooBig[3].MutableLists().resize(65536);
     const FileErrc codes[] = {FileErrc::StringTooLong, FileErrc::StringTooLong, FileErrc::TooManyItems,
@@ -250,8 +250,8 @@ TEST_F(TemplateFile, LargeFilesLoadAsTheirBytesWholeOrCut) {
             item.newLine = static_cast<std::uint8_t>(random() % 256);
             item.tab = static_cast<std::uint8_t>(random() % 256);
             const std::size_t longest = random() % 4 == 0 ? 65535 : 3000;
-            item.name.assign(random() % (longest + 1), static_cast<char>('A' + l % 26));
-            item.text.assign(random() % (longest + 1), static_cast<char>(0xC0 + i % 64));
+            item.name = ByteString(random() % (longest + 1), static_cast<char>('A' + l % 26));
+            item.text = ByteString(random() % (longest + 1), static_cast<char>(0xC0 + i % 64));
             lists[l].push_back(std::move(item));
         }
         if (l + 1 < lists.size()) lists[l][l % lists[l].size()].childList = static_cast<std::int32_t>(l + 1);

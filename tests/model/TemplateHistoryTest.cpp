@@ -1143,7 +1143,7 @@ TEST(TemplateHistory, OneLetterStepsInLongFieldsStoreAboutTheLettersNotTheFields
     for (std::size_t k = 0; k < kSteps; ++k) {
         const ItemAddress at = MakeAddress(0, static_cast<std::uint32_t>(k % kItems));
         const TemplateItem& item = *t.ItemAt(at);
-        ByteString text = item.text;
+        ByteString text(item.text);
         text.insert(text.begin() + static_cast<std::ptrdiff_t>((k * 37) % text.size()),
                     static_cast<char>('0' + k % 10));
         ASSERT_TRUE(history.SetItemProperties(t, at, item.name, text, item.choiceOne, item.newLine, item.tab));

@@ -82,7 +82,7 @@ TEST(TemplateWalk, AStepReturningFalseStopsTheWalk) {
     for (const std::size_t stopAt : {0u, 1u, 3u}) {
         std::vector<std::string> names;
         const bool finished = TemplateWalk(t).List(0, [&](const WalkStep& step) {
-            names.push_back(step.item.name);
+            names.emplace_back(step.item.name);
             return names.size() <= stopAt;
         });
         EXPECT_FALSE(finished);

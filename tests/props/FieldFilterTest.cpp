@@ -42,8 +42,8 @@ void PrintTo(const Field& f, std::ostream* out) {
 ByteString Stored(const TestFrame& frame, int id) {
     const TemplateItem* item = frame.tmpl.ItemAt(frame.selected);
     switch (id) {
-    case IDC_ITEM_NAME: return item->name;
-    case IDC_ITEM_TEXT: return item->text;
+    case IDC_ITEM_NAME: return ByteString(item->name);
+    case IDC_ITEM_TEXT: return ByteString(item->text);
     case IDC_AUTHOR: return frame.tmpl.author;
     case IDC_DATE: return frame.tmpl.date;
     }

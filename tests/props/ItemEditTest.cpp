@@ -122,7 +122,8 @@ TEST_P(ButtonClick, SendsAllFiveValuesOnce) {
     EXPECT_NE(Checked(frame, IDC_CHOICE_ALL), c.oneMarkedAfter);
     EXPECT_EQ(frame.m_bModified, 1);
     const TemplateItem* item = frame.tmpl.ItemAt(c.item);
-    EXPECT_EQ((EditRecord{item->name, item->text, item->choiceOne, item->newLine, item->tab}), c.sent);
+    EXPECT_EQ((EditRecord{ByteString(item->name), ByteString(item->text), item->choiceOne, item->newLine, item->tab}),
+              c.sent);
 }
 
 // Section 0: choice one, no new line, tab. Parameter 1: choice all, new line, no tab.

@@ -62,7 +62,7 @@ std::string Notes(std::initializer_list<QString> notes) {
 }
 
 // Long texts compared by size and first difference, not printed whole.
-::testing::AssertionResult SameBytes(const ByteString& actual, const ByteString& expected) {
+::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
     if (actual == expected) return ::testing::AssertionSuccess();
     const auto at = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     const std::size_t offset = static_cast<std::size_t>(at.first - actual.begin());
@@ -190,7 +190,7 @@ TEST(StoredBytes, JoiningALoneCrToALoneLfKeepsBothBreaks) {
     QTest::keyClick(field, Qt::Key_Delete);  // "б": CR and LF meet, and must not become one CR LF
 
     EXPECT_EQ(FieldShows(frame), "а\n\nв");
-    const ByteString stored = frame.tmpl.ItemAt(0)->text;
+    const ByteString stored(frame.tmpl.ItemAt(0)->text);
     EXPECT_EQ(Shows(stored), "а\n\nв");
     EXPECT_EQ(stored, Cp("а\r\n\nв"));
 }
@@ -267,11 +267,11 @@ TEST(StoredBytes, AnEditThatWouldPassTheLimitIsCutBackInTheField) {
     for (std::size_t i = 0; i < kBreaks; ++i) {
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();  // as between two key presses
-        const ByteString& stored = frame.tmpl.ItemAt(0)->text;
+        const ByteString stored(frame.tmpl.ItemAt(0)->text);
         ASSERT_LE(stored.size(), kLimit) << "after undo " << i;
         ASSERT_EQ(Shows(stored), FieldShows(frame)) << "after undo " << i;
     }
-    const ByteString& stored = frame.tmpl.ItemAt(0)->text;
+    const ByteString stored(frame.tmpl.ItemAt(0)->text);
     EXPECT_EQ(stored.size(), kLimit);
     EXPECT_EQ(stored.substr(0, kLimit - kBreaks), "x" + ByteString(kLimit - 1 - kBreaks, 'a'));
     ASSERT_FALSE(frame.notes.empty());

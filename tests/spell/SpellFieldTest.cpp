@@ -211,7 +211,7 @@ TEST_F(SpellTest, TheTextOfEveryItemShownIsCheckedAfresh) {
 
 TEST_F(SpellTest, ASuggestionFromTheMenuReplacesTheWordAsOneUndoStep) {
     TypeName(QStringLiteral("Догвор поставки"));
-    const ByteString before = frame->GetTemplate().ItemAt(0)->name;
+    const ByteString before(frame->GetTemplate().ItemAt(0)->name);
     const QStringList entries = RightClick(name, NameLetter(2), [](QMenu* menu) { Choose(menu, "Договор"); });
     ASSERT_GE(entries.size(), 5);
     const qsizetype add = entries.indexOf(QStringLiteral("Добавить в словарь"));

@@ -9,7 +9,7 @@ bool IsFlag(ItemField field) {
 }
 
 // The item with `field` set to `value` (a flag as its one byte).
-TemplateItem WithField(TemplateItem item, ItemField field, const ByteString& value) {
+TemplateItem WithField(TemplateItem item, ItemField field, std::string_view value) {
     const auto flag = [&] { return value.empty() ? std::uint8_t{0} : static_cast<std::uint8_t>(value.front()); };
     switch (field) {
     case ItemField::Name: item.name = value; break;
@@ -21,8 +21,8 @@ TemplateItem WithField(TemplateItem item, ItemField field, const ByteString& val
     return item;
 }
 
-bool Record(TemplateHistory& history, Template& tmpl, ItemAddress address, ItemField field, const ByteString& before,
-            const ByteString& after, MergeKey key) {
+bool Record(TemplateHistory& history, Template& tmpl, ItemAddress address, ItemField field, std::string_view before,
+            std::string_view after, MergeKey key) {
     const TemplateItem* item = tmpl.ItemAt(address);
     if (item == nullptr) return false;
     const TemplateItem was = WithField(*item, field, before);
@@ -49,7 +49,7 @@ bool PasteSubtree(TemplateHistory& history, Template& tmpl, ItemAddress target, 
 }
 
 bool RecordPropertyEdit(TemplateHistory& history, Template& tmpl, ItemAddress address, ItemField field,
-                        const ByteString& before, const ByteString& after, MergeKey key) {
+                        std::string_view before, std::string_view after, MergeKey key) {
     if (IsFlag(field)) return false;
     return Record(history, tmpl, address, field, before, after, key);
 }

@@ -23,7 +23,7 @@ bool PasteSubtree(TemplateHistory& history, Template& tmpl, ItemAddress target, 
 // for a flag field given texts, or a text field given a flag, or an item that
 // does not exist.
 bool RecordPropertyEdit(TemplateHistory& history, Template& tmpl, ItemAddress address, ItemField field,
-                        const ByteString& before, const ByteString& after, MergeKey key);
+                        std::string_view before, std::string_view after, MergeKey key);
 bool RecordPropertyEdit(TemplateHistory& history, Template& tmpl, ItemAddress address, ItemField field,
                         std::uint8_t before, std::uint8_t after, MergeKey key);
 

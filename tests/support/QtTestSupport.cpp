@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-QString Shown(const ByteString& bytes) {
+QString Shown(std::string_view bytes) {
     return QString::fromStdU16String(cp1251::ToUtf16(bytes));
 }
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 // What a widget shows of Windows-1251 bytes.
-QString Shown(const ByteString& bytes);
+QString Shown(std::string_view bytes);
 
 // Types `text` into `widget` as a keyboard would, one key press per character,
 // Cyrillic and characters beyond the BMP included (unlike QTest::keyClicks,

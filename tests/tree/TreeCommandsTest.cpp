@@ -279,7 +279,7 @@ TEST_F(Commands, ChoiceSwitchesThePicturesOfTheSameKind) {
         SCOPED_TRACE(c.what);
         Open(Build({c.item}));
         const TemplateItem& item = *tmpl.ItemAt(0);
-        tree().ApplyProperties(item.name, item.text, c.choiceOne, 0, 0);
+        tree().ApplyProperties(ByteString(item.name), ByteString(item.text), c.choiceOne, 0, 0);
         int image = 0;
         int selectedImage = 0;
         tree().GetItemImage(tree().GetSelectedItem(), image, selectedImage);
