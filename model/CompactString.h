@@ -37,7 +37,7 @@ public:
     // pointer boundaries, where leak checkers look for them.
     static constexpr std::size_t kPointerOffset = 4;
 
-    CompactString() noexcept { m_raw[kTagByte] = 0; }
+    CompactString() noexcept = default;
     CompactString(std::string_view bytes) { Build(bytes.data(), bytes.size()); }
     template <ViewableAsBytes T>
     CompactString(const T& bytes) : CompactString(std::string_view(bytes)) {}
@@ -100,7 +100,7 @@ private:
         other.m_raw[kTagByte] = 0;
     }
 
-    alignas(std::uint32_t) unsigned char m_raw[16];
+    alignas(std::uint32_t) unsigned char m_raw[16] = {};  // empty and inline
 };
 
 static_assert(sizeof(CompactString) == 16 && alignof(CompactString) == 4);
