@@ -1,8 +1,20 @@
 #include "model/CompactString.h"
 
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <stdexcept>
+
+namespace {
+
+std::uint32_t HeapLength(std::size_t length) {
+    if (length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("CompactString");
+    return static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
 
 void CompactString::Build(const char* bytes, std::size_t length) {
     if (length <= kInlineBytes) {
@@ -10,24 +22,43 @@ void CompactString::Build(const char* bytes, std::size_t length) {
         m_raw[kTagByte] = static_cast<unsigned char>(length);
         return;
     }
-    if (length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("CompactString");
-    char* block = new char[length];
+    const std::uint32_t stored = HeapLength(length);
+    auto* block = static_cast<char*>(std::malloc(length));
+    if (block == nullptr) throw std::bad_alloc();
     std::memcpy(block, bytes, length);
-    const auto stored = static_cast<std::uint32_t>(length);
+    SetHeap(block, stored);
+}
+
+void CompactString::SetHeap(char* block, std::uint32_t length) noexcept {
     std::memcpy(m_raw + kPointerOffset, &block, sizeof block);
-    std::memcpy(m_raw + kSizeOffset, &stored, sizeof stored);
+    std::memcpy(m_raw + kSizeOffset, &length, sizeof length);
     m_raw[kTagByte] = kHeapTag;
 }
 
 void CompactString::Release() noexcept {
-    if (OnHeap()) delete[] HeapData();
+    if (OnHeap()) std::free(HeapData());
     m_raw[kTagByte] = 0;
 }
 
 void CompactString::Assign(std::string_view bytes) {
+    if (bytes.data() == data() && bytes.size() == size()) return;  // its own value, as a field left alone is
     if (OnHeap() && HeapSize() == bytes.size()) {
         // memmove: the bytes may be this string's own.
         std::memmove(HeapData(), bytes.data(), bytes.size());
+        return;
+    }
+    const std::less<const char*> before;
+    const bool ownBytes =
+        OnHeap() && !before(bytes.data(), HeapData()) && before(bytes.data(), HeapData() + HeapSize());
+    if (OnHeap() && bytes.size() > kInlineBytes && !ownBytes) {
+        // A long text one key press longer or shorter: the allocator mostly
+        // resizes the block where it lies, within its size class, where a new
+        // block would cost an allocation and a release per key press.
+        const std::uint32_t stored = HeapLength(bytes.size());
+        auto* block = static_cast<char*>(std::realloc(HeapData(), bytes.size()));
+        if (block == nullptr) throw std::bad_alloc();  // the old block and value stay
+        std::memcpy(block, bytes.data(), bytes.size());
+        SetHeap(block, stored);
         return;
     }
     // Built aside first, so that bytes of this string itself stay readable and a

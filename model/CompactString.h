@@ -2,8 +2,8 @@
 // std::string's 32 (libstdc++), so that a million items take 40 MB less.
 //
 // Up to kInlineBytes bytes live inside the object; a longer string lives in one
-// heap block of exactly its length (std::string keeps a capacity and a NUL
-// beside it). Every byte value, 0 included, is kept; the length is counted, never
+// heap block (malloc) of exactly its length (std::string keeps a capacity and a
+// NUL beside it). Every byte value, 0 included, is kept; the length is counted, never
 // terminated. It converts to std::string_view for reading and is built from
 // anything that converts to one (ByteString, string literals), so that most code
 // reads it as it read a std::string. It is not edited in place: a new value is
@@ -48,8 +48,8 @@ public:
     CompactString& operator=(CompactString&& other) noexcept;
     ~CompactString() { Release(); }
 
-    // Replaces the bytes, which may be this string's own; a heap block of the
-    // same length is reused.
+    // Replaces the bytes, which may be this string's own; a heap block is
+    // reused at the same length and resized otherwise.
     void Assign(std::string_view bytes);
 
     std::size_t size() const noexcept { return OnHeap() ? HeapSize() : m_raw[kTagByte]; }
@@ -94,6 +94,7 @@ private:
     }
     // Fills an object that holds nothing (its heap block, if any, already gone).
     void Build(const char* bytes, std::size_t length);
+    void SetHeap(char* block, std::uint32_t length) noexcept;
     void Release() noexcept;
     void Take(CompactString& other) noexcept {
         std::memcpy(m_raw, other.m_raw, sizeof m_raw);
