@@ -23,12 +23,12 @@ bool WriteExportFile(const std::string& path, std::string_view bytes, FileError*
 }
 
 bool ExportPlain(const Template& tmpl, const readable::Scope& scope, ExportFormat format, std::string_view title,
-                 const std::string& path, FileError* error, MetadataLoss* lost) {
+                 const std::string& path, FileError* error, MetadataLoss* lost, ExportProgress* progress) {
     return WriteExportFile(
         path,
         [&](const ExportSink& sink) {
-            return format == ExportFormat::Html ? WriteHtml(tmpl, scope, title, sink)
-                                                : WritePlainText(tmpl, scope, sink);
+            return format == ExportFormat::Html ? WriteHtml(tmpl, scope, title, sink, progress)
+                                                : WritePlainText(tmpl, scope, sink, kSystemLineEnd, progress);
         },
         error, lost);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "export/ExportFormat.h"
+#include "export/ExportProgress.h"
 #include "export/ExportSink.h"
 #include "model/FileError.h"
 #include "model/export/ReadableCopy.h"
@@ -21,6 +22,8 @@ bool WriteExportFile(const std::string& path, const std::function<bool(const Exp
                      MetadataLoss* lost = nullptr);
 bool WriteExportFile(const std::string& path, std::string_view bytes, FileError* error, MetadataLoss* lost = nullptr);
 
-// HTML or text into `path`: the formats that need no Qt. `title` names the HTML page.
+// HTML or text into `path`: the formats that need no Qt. `title` names the HTML
+// page. When `progress` asks to stop, nothing is written (error Abandoned).
 bool ExportPlain(const Template& tmpl, const readable::Scope& scope, ExportFormat format, std::string_view title,
-                 const std::string& path, FileError* error, MetadataLoss* lost = nullptr);
+                 const std::string& path, FileError* error, MetadataLoss* lost = nullptr,
+                 ExportProgress* progress = nullptr);

@@ -96,35 +96,39 @@ void AppendHtmlBlock(std::string& out, const Block& block) {
     }
 }
 
-bool WriteHtmlBlocks(const Template& tmpl, const readable::Scope& scope, ChunkedOutput& out) {
+bool WriteHtmlBlocks(const Template& tmpl, const readable::Scope& scope, ChunkedOutput& out, ProgressCounter& counter) {
     std::string piece;
     return readable::ForEachBlock(tmpl, scope, [&](const Block& block) {
         piece.clear();
         AppendHtmlBlock(piece, block);
         out << piece;
-        return out.Ok();
+        return out.Ok() && counter.Passed(block);
     });
 }
 
 }  // namespace
 
-bool WriteHtml(const Template& tmpl, const readable::Scope& scope, std::string_view title, const ExportSink& sink) {
+bool WriteHtml(const Template& tmpl, const readable::Scope& scope, std::string_view title, const ExportSink& sink,
+               ExportProgress* progress) {
+    ProgressCounter counter(progress, tmpl, scope);
     ChunkedOutput out(sink);
     std::string escapedTitle;
     AppendEscaped(escapedTitle, title.empty() ? std::string_view("Тальвер") : title);
     out << kPageStart1 << escapedTitle << kPageStart2;
-    if (!WriteHtmlBlocks(tmpl, scope, out)) return false;
+    if (!WriteHtmlBlocks(tmpl, scope, out, counter)) return false;
     out << kPageEnd;
-    return out.Flush();
+    return counter.Finished() && out.Flush();
 }
 
 bool WriteHtmlFragment(const Template& tmpl, const readable::Scope& scope, const ExportSink& sink) {
+    ProgressCounter counter(nullptr, tmpl, scope);
     ChunkedOutput out(sink);
-    return WriteHtmlBlocks(tmpl, scope, out) && out.Flush();
+    return WriteHtmlBlocks(tmpl, scope, out, counter) && out.Flush();
 }
 
 bool WritePlainText(const Template& tmpl, const readable::Scope& scope, const ExportSink& sink,
-                    std::string_view lineEnd) {
+                    std::string_view lineEnd, ExportProgress* progress) {
+    ProgressCounter counter(progress, tmpl, scope);
     ChunkedOutput out(sink);
     bool first = true;
     bool afterInformation = false;
@@ -154,7 +158,7 @@ bool WritePlainText(const Template& tmpl, const readable::Scope& scope, const Ex
             piece += lineEnd;
         }
         out << piece;
-        return out.Ok();
+        return out.Ok() && counter.Passed(block);
     });
-    return walked && out.Flush();
+    return walked && counter.Finished() && out.Flush();
 }

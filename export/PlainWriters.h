@@ -3,6 +3,7 @@
 // layout is the model's (model/export/ReadableCopy.h); these only render it.
 #pragma once
 
+#include "export/ExportProgress.h"
 #include "export/ExportSink.h"
 #include "model/export/ReadableCopy.h"
 
@@ -14,11 +15,13 @@ inline constexpr std::string_view kSystemLineEnd = "\r\n";
 inline constexpr std::string_view kSystemLineEnd = "\n";
 #endif
 
-// A whole page: `title` (UTF-8) names it in the browser's tab. False when the sink failed.
-bool WriteHtml(const Template& tmpl, const readable::Scope& scope, std::string_view title, const ExportSink& sink);
+// A whole page: `title` (UTF-8) names it in the browser's tab. False when the
+// sink failed or `progress` (when given) asked to stop.
+bool WriteHtml(const Template& tmpl, const readable::Scope& scope, std::string_view title, const ExportSink& sink,
+               ExportProgress* progress = nullptr);
 // Only the body's markup, for the clipboard's text/html beside the page's
 // own: what a word processor or an e-mail pastes.
 bool WriteHtmlFragment(const Template& tmpl, const readable::Scope& scope, const ExportSink& sink);
 // Indented text, each line ended by `lineEnd`.
 bool WritePlainText(const Template& tmpl, const readable::Scope& scope, const ExportSink& sink,
-                    std::string_view lineEnd = kSystemLineEnd);
+                    std::string_view lineEnd = kSystemLineEnd, ExportProgress* progress = nullptr);

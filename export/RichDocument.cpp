@@ -117,18 +117,20 @@ std::unique_ptr<QTextDocument> NewDocument(const QString& title) {
 }  // namespace
 
 std::unique_ptr<QTextDocument> BuildReadableDocument(const Template& tmpl, const readable::Scope& scope,
-                                                     const QString& title) {
+                                                     const QString& title, ProgressCounter* counter) {
     std::unique_ptr<QTextDocument> document = NewDocument(title);
-    DocumentBuilder builder(*document);
-    readable::ForEachBlock(tmpl, scope, [&builder](const Block& block) {
-        builder.Add(block);
-        return true;
+    auto builder = std::make_unique<DocumentBuilder>(*document);
+    const bool built = readable::ForEachBlock(tmpl, scope, [&builder, counter](const Block& block) {
+        builder->Add(block);
+        return counter == nullptr || counter->Passed(block);
     });
+    builder.reset();  // its cursor lets the document go
+    if (!built) return nullptr;
     return document;
 }
 
 bool ForEachReadablePiece(const Template& tmpl, const readable::Scope& scope, const QString& title, int blocksPerPiece,
-                          const std::function<bool(QTextDocument&)>& piece) {
+                          const std::function<bool(QTextDocument&)>& piece, ProgressCounter* counter) {
     std::unique_ptr<QTextDocument> document = NewDocument(title);
     auto builder = std::make_unique<DocumentBuilder>(*document);
     bool any = false;
@@ -141,7 +143,7 @@ bool ForEachReadablePiece(const Template& tmpl, const readable::Scope& scope, co
         }
         builder->Add(block);
         any = true;
-        return true;
+        return counter == nullptr || counter->Passed(block);
     });
     builder.reset();
     return walked && piece(*document);

@@ -76,13 +76,19 @@ private:
 }  // namespace
 
 bool PaintReadablePages(const Template& tmpl, const readable::Scope& scope, const QString& title,
-                        QPagedPaintDevice& device) {
+                        QPagedPaintDevice& device, ExportProgress* progress, const std::function<void()>& stopped) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
     PagePainter pages(device, painter);
-    const bool painted = ForEachReadablePiece(tmpl, scope, title, kBlocksPerPiece, [&pages](QTextDocument& document) {
-        document.setPageSize(pages.Body());
-        return pages.Paint(document);
-    });
+    ProgressCounter counter(progress, tmpl, scope);
+    const bool painted = ForEachReadablePiece(
+                             tmpl, scope, title, kBlocksPerPiece,
+                             [&pages](QTextDocument& document) {
+                                 document.setPageSize(pages.Body());
+                                 return pages.Paint(document);
+                             },
+                             &counter) &&
+                         counter.Finished();
+    if (progress != nullptr && progress->Stopped() && stopped) stopped();
     return painter.end() && painted;
 }

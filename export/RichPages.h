@@ -3,12 +3,19 @@
 // page after page however long the copy is.
 #pragma once
 
+#include "export/ExportProgress.h"
 #include "model/export/ReadableCopy.h"
 
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
 
-// False when the device could not be painted on.
+// False when the device could not be painted on, or when `progress` (when
+// given) asked to stop: then no further page is painted, and `stopped` (when
+// given) runs before the painter lets the device go, where a printer's job is
+// aborted.
 bool PaintReadablePages(const Template& tmpl, const readable::Scope& scope, const QString& title,
-                        QPagedPaintDevice& device);
+                        QPagedPaintDevice& device, ExportProgress* progress = nullptr,
+                        const std::function<void()>& stopped = {});

@@ -40,7 +40,7 @@ QByteArray OdtBytes(QTextDocument& document) {
 }
 
 QByteArray PdfBytes([[maybe_unused]] const Template& tmpl, [[maybe_unused]] const readable::Scope& scope,
-                    [[maybe_unused]] const QString& title) {
+                    [[maybe_unused]] const QString& title, [[maybe_unused]] ExportProgress* progress) {
     QByteArray bytes;
 #if QT_CONFIG(pdf)
     QBuffer buffer(&bytes);
@@ -51,23 +51,32 @@ QByteArray PdfBytes([[maybe_unused]] const Template& tmpl, [[maybe_unused]] cons
         writer.setResolution(300);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Тальвер"));
-        if (!PaintReadablePages(tmpl, scope, title, writer)) return {};
+        if (!PaintReadablePages(tmpl, scope, title, writer, progress)) return {};
     }  // the writer finishes the file when it goes
 #endif
     return bytes;
 }
 
-QByteArray RichBytes(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title) {
-    return format == ExportFormat::Odt ? OdtBytes(*BuildReadableDocument(tmpl, scope, title))
-                                       : PdfBytes(tmpl, scope, title);
+QByteArray RichBytes(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
+                     ExportProgress* progress) {
+    if (format != ExportFormat::Odt) return PdfBytes(tmpl, scope, title, progress);
+    ProgressCounter counter(progress, tmpl, scope);
+    const std::unique_ptr<QTextDocument> document = BuildReadableDocument(tmpl, scope, title, &counter);
+    if (!document) return {};
+    QByteArray bytes = OdtBytes(*document);
+    // Qt's writer tells nothing while it runs: a stop asked meanwhile counts here.
+    if (!counter.Finished()) return {};
+    return bytes;
 }
 
 bool ExportReadableCopy(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
-                        const std::string& path, FileError* error, MetadataLoss* lost) {
-    if (!IsRichFormat(format)) return ExportPlain(tmpl, scope, format, title.toStdString(), path, error, lost);
-    const QByteArray bytes = RichBytes(tmpl, scope, format, title);
+                        const std::string& path, FileError* error, MetadataLoss* lost, ExportProgress* progress) {
+    if (!IsRichFormat(format))
+        return ExportPlain(tmpl, scope, format, title.toStdString(), path, error, lost, progress);
+    const QByteArray bytes = RichBytes(tmpl, scope, format, title, progress);
     if (bytes.isEmpty()) {
-        if (error) *error = SystemError(path, FileErrc::WriteError);
+        const bool stopped = progress != nullptr && progress->Stopped();
+        if (error) *error = SystemError(path, stopped ? FileErrc::Abandoned : FileErrc::WriteError);
         return false;
     }
     return WriteExportFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error,

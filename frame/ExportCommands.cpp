@@ -5,13 +5,14 @@
 #include "export/RichPages.h"
 #include "export/RichWriters.h"
 #include "frame/DialogStartFolder.h"
+#include "frame/ExportProgressDialog.h"
 #include "frame/FileNotes.h"
 #include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
-#include "frame/WaitCursor.h"
 #include "tree/TemplateTree.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 #ifdef TALVER_PRINT
@@ -25,6 +26,8 @@ namespace {
 constexpr QStringView kPrintFailed = u"Не удалось напечатать шаблон";
 constexpr QStringView kNoPrinting = u"Печать недоступна в этой сборке";
 constexpr QStringView kNoSuchFormat = u"Экспорт в этот формат недоступен в этой сборке";
+constexpr QStringView kExportCancelled = u"Экспорт отменён";
+constexpr QStringView kPrintCancelled = u"Печать отменена";
 
 QStringView SuffixOf(ExportFormat format) {
     switch (format) {
@@ -55,6 +58,18 @@ void PrepareA4(QPrinter& printer, const QString& title) {
 }
 #endif
 
+// Marks the window as busy with an export or print while it lives.
+class ExportRun {
+public:
+    explicit ExportRun(bool& running) : m_running(running) { m_running = true; }
+    ~ExportRun() { m_running = false; }
+    ExportRun(const ExportRun&) = delete;
+    ExportRun& operator=(const ExportRun&) = delete;
+
+private:
+    bool& m_running;
+};
+
 }  // namespace
 
 void CMainFrame::OnFileExport() {
@@ -75,16 +90,27 @@ void CMainFrame::OnFileExport() {
         ShowStatusNote(kNoSuchFormat.toString());
         return;
     }
-    const WaitCursor wait;
     FileError error;
     MetadataLoss lost;
     bool written = false;
-    try {
-        written = ExportReadableCopy(m_template, ScopeOf(m_pTree, choice.onlySelected), format, m_strFileName,
-                                     ModelPath(choice.path), &error, &lost);
-    } catch (...) {
-        // A copy of a huge template that does not fit in memory.
-        error = SystemError(ModelPath(choice.path), FileErrc::OutOfMemory);
+    bool cancelled = false;
+    {
+        const ExportRun run(m_bExporting);
+        ExportProgressDialog progress(this, QStringLiteral("Экспорт"), QStringLiteral("Экспорт…"),
+                                      m_services.progressMinimumDuration);
+        try {
+            written = ExportReadableCopy(m_template, ScopeOf(m_pTree, choice.onlySelected), format, m_strFileName,
+                                         ModelPath(choice.path), &error, &lost, &progress);
+        } catch (...) {
+            // A copy of a huge template that does not fit in memory.
+            error = SystemError(ModelPath(choice.path), FileErrc::OutOfMemory);
+        }
+        cancelled = progress.Stopped();
+    }
+    if (cancelled) {
+        // Nothing written: the safe write left the old file as it was.
+        ShowStatusNote(kExportCancelled.toString());
+        return;
     }
     if (!written) {
         ShowStatusNote(filenotes::WriteFailed(choice.path, filenotes::WriteFailureReason(choice.path, error)));
@@ -100,15 +126,25 @@ void CMainFrame::OnFilePrint() {
     PrepareA4(printer, m_strFileName);
     const bool selectionOffered = m_pTree && m_pTree->GetSelectedItem();
     if (!m_services.SetUpPrinter(this, printer, selectionOffered)) return;
-    const WaitCursor wait;
     bool printed = false;
-    try {
-        printed = PaintReadablePages(m_template, ScopeOf(m_pTree, printer.printRange() == QPrinter::Selection),
-                                     m_strFileName, printer);
-    } catch (...) {
-        // Out of memory while the pages were laid out.
+    bool cancelled = false;
+    {
+        const ExportRun run(m_bExporting);
+        ExportProgressDialog progress(this, QStringLiteral("Печать"), QStringLiteral("Печать…"),
+                                      m_services.progressMinimumDuration);
+        try {
+            // A cancelled print sends nothing more: the printer drops the job where it can.
+            printed = PaintReadablePages(m_template, ScopeOf(m_pTree, printer.printRange() == QPrinter::Selection),
+                                         m_strFileName, printer, &progress, [&printer] { printer.abort(); });
+        } catch (...) {
+            // Out of memory while the pages were laid out.
+        }
+        cancelled = progress.Stopped();
     }
-    if (!printed || printer.printerState() == QPrinter::Error) ShowStatusNote(kPrintFailed.toString());
+    if (cancelled)
+        ShowStatusNote(kPrintCancelled.toString());
+    else if (!printed || printer.printerState() == QPrinter::Error)
+        ShowStatusNote(kPrintFailed.toString());
 #else
     ShowStatusNote(kNoPrinting.toString());
 #endif
@@ -119,16 +155,27 @@ void CMainFrame::OnFilePrintPreview() {
     QPrinter printer(QPrinter::HighResolution);
     PrepareA4(printer, m_strFileName);
     bool failed = false;
-    // The preview asks for the pages again whenever it shows them anew.
-    m_services.ShowPrintPreview(this, printer, [this, &failed](QPrinter* target) {
+    bool cancelled = false;
+    // The preview asks for the pages again whenever it shows them anew; a
+    // cancelled painting leaves the pages painted so far.
+    m_services.ShowPrintPreview(this, printer, [this, &failed, &cancelled](QPrinter* target) {
+        const ExportRun run(m_bExporting);
+        // Over the preview window, which is the one in front.
+        QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+        ExportProgressDialog progress(owner, QStringLiteral("Предварительный просмотр"), QStringLiteral("Печать…"),
+                                      m_services.progressMinimumDuration);
         try {
-            const WaitCursor wait;
-            failed |= !PaintReadablePages(m_template, readable::Scope{}, m_strFileName, *target);
+            failed |= !PaintReadablePages(m_template, readable::Scope{}, m_strFileName, *target, &progress) &&
+                      !progress.Stopped();
         } catch (...) {
             failed = true;
         }
+        cancelled |= progress.Stopped();
     });
-    if (failed) ShowStatusNote(kPrintFailed.toString());
+    if (failed)
+        ShowStatusNote(kPrintFailed.toString());
+    else if (cancelled)
+        ShowStatusNote(kPrintCancelled.toString());
 #else
     ShowStatusNote(kNoPrinting.toString());
 #endif

@@ -45,6 +45,9 @@ public:
     virtual bool SetUpPrinter(QWidget* owner, QPrinter& printer, bool selectionOffered);
     // The preview window, which has `paint` draw the pages on the printer it gives.
     virtual void ShowPrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint);
+    // How long (ms) an export or print runs before its progress dialog shows:
+    // a short one shows none. Tests set 0 to see the dialog on any template.
+    int progressMinimumDuration = 500;
 };
 
 class DesktopFrameServices : public FrameServices {

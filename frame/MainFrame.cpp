@@ -355,6 +355,12 @@ bool CMainFrame::OnQueryEndSession(bool interactionAllowed) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // An export or print in progress reads the template until its end; its
+    // dialog's "Отмена" stops it sooner.
+    if (m_bExporting) {
+        event->ignore();
+        return;
+    }
     if (m_sessionAnswer->Stands() || PromptSaveChanges())
         event->accept();
     else

@@ -106,6 +106,8 @@ public:
     void OnFileExport();
     void OnFilePrint();
     void OnFilePrintPreview();
+    // True while an export or print writes: the window refuses to close then.
+    bool m_bExporting = false;
 
     // ---- Tree editing and clipboard commands
     void OnNewSection();
