@@ -282,6 +282,103 @@ TEST_F(ExportWritersTest, WrittenThroughTheSafeReplacement) {
 }
 #endif
 
+// What a writer tells its progress; stops when told to at the `stopAt`th report.
+class RecordedProgress : public ExportProgress {
+public:
+    explicit RecordedProgress(std::size_t stopAt = 0) : m_stopAt(stopAt) {}
+    void Start(std::size_t items) override { started.push_back(items); }
+    std::vector<std::size_t> started;
+    std::vector<std::size_t> reports;
+
+protected:
+    bool Advanced(std::size_t done) override {
+        reports.push_back(done);
+        return reports.size() != m_stopAt;
+    }
+
+private:
+    std::size_t m_stopAt;
+};
+
+// 4,500 sections, each with a parameter below it: 9,000 items.
+Template SectionsWithParameters() {
+    Template tmpl;
+    std::vector<ItemList>& lists = tmpl.MutableLists();
+    lists.resize(4501);
+    for (std::uint16_t i = 0; i < 4500; ++i) {
+        TemplateItem section;
+        section.name = Cp("Пункт ") + std::to_string(i);
+        section.childList = i + 1;
+        lists[0].push_back(section);
+        TemplateItem parameter;
+        parameter.kind = ItemKind::Parameter;
+        parameter.text = Cp("значение ") + std::to_string(i * 3);
+        lists[i + 1u].push_back(parameter);
+    }
+    return tmpl;
+}
+
+TEST(ExportProgressCount, ItemsOfTheWholeTemplateOrOneSubtree) {
+    EXPECT_EQ(ItemsInScope(ExportSample(), {}), 9u);
+    EXPECT_EQ(ItemsInScope(ExportSample(), {false, MakeAddress(1, 1), true}), 7u);
+    EXPECT_EQ(ItemsInScope(SectionsWithParameters(), {}), 9000u);
+    EXPECT_EQ(ItemsInScope(Template{}, {}), 0u);
+}
+
+TEST_F(ExportWritersTest, EachWriterTellsItsProgressAndWritesTheSameCopy) {
+    const Template tmpl = SectionsWithParameters();
+    for (const ExportFormat format : {ExportFormat::Odt, ExportFormat::Html, ExportFormat::Pdf, ExportFormat::Text}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        if (!CanExport(format)) continue;
+        const QString plain =
+            Export(format, QStringLiteral("plain.") + QString::number(static_cast<int>(format)), tmpl);
+        const QString told = dir.filePath(QStringLiteral("told.") + QString::number(static_cast<int>(format)));
+        RecordedProgress progress;
+        FileError error;
+        ASSERT_TRUE(ExportReadableCopy(tmpl, {}, format, QStringLiteral("Договор.tlv"), told.toStdString(), &error,
+                                       nullptr, &progress));
+        EXPECT_EQ(progress.started, std::vector<std::size_t>{9000});
+        // Every 2,000 items, and all of them at the end.
+        EXPECT_EQ(progress.reports, (std::vector<std::size_t>{2000, 4000, 6000, 8000, 9000}));
+        EXPECT_FALSE(progress.Stopped());
+        if (format == ExportFormat::Html || format == ExportFormat::Text) {
+            QFile a(plain), b(told);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(a.readAll(), b.readAll());
+        } else {
+            EXPECT_GT(QFileInfo(told).size(), 1000);
+        }
+    }
+}
+
+// Asked to stop at any report, the last one included, a writer writes
+// nothing: the old file stays and no temporary file remains.
+TEST_F(ExportWritersTest, AStopWritesNothing) {
+    const Template tmpl = SectionsWithParameters();
+    const QString target = dir.filePath("old.copy");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("старая копия");
+    }
+    for (const ExportFormat format : {ExportFormat::Odt, ExportFormat::Html, ExportFormat::Pdf, ExportFormat::Text}) {
+        if (!CanExport(format)) continue;
+        for (const std::size_t stopAt : {1u, 3u, 5u}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " at " + std::to_string(stopAt));
+            RecordedProgress progress(stopAt);
+            FileError error;
+            EXPECT_FALSE(ExportReadableCopy(tmpl, {}, format, {}, target.toStdString(), &error, nullptr, &progress));
+            EXPECT_EQ(error.code, FileErrc::Abandoned);
+            EXPECT_TRUE(progress.Stopped());
+            EXPECT_EQ(progress.reports.size(), stopAt);
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("старая копия"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.copy"});
+        }
+    }
+}
+
 TEST(ExportFormatTest, ToldByTheLastExtensionInAnyCase) {
     const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
         {"a.odt", ExportFormat::Odt},    {"A.ODT", ExportFormat::Odt}, {"x/y.HTML", ExportFormat::Html},
