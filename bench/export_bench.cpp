@@ -104,6 +104,56 @@ void BM_Export(benchmark::State& state, ExportFormat format, const char* suffix)
     std::remove(saved.c_str());
 }
 
+// A progress that only counts, as the window's does between its redraws.
+class CountingProgress : public ExportProgress {
+public:
+    void Start(std::size_t items) override { total = items; }
+    std::size_t total = 0;
+    std::size_t reports = 0;
+
+protected:
+    bool Advanced(std::size_t) override {
+        ++reports;
+        return true;
+    }
+};
+
+// The same export with and without a progress to tell, alternating;
+// `ratio` = time with progress / time without.
+void BM_ExportWithProgress(benchmark::State& state, ExportFormat format, const char* suffix) {
+    const Template& tmpl = Sample(static_cast<std::size_t>(state.range(0)));
+    const std::string out = kStem + suffix;
+    double with = 0;
+    double without = 0;
+    bool ok = true;
+    std::size_t round = 0;
+    for (auto _ : state) {
+        CountingProgress progress;
+        const auto once = [&](ExportProgress* told) {
+            return Seconds([&] {
+                ok &= ExportReadableCopy(tmpl, {}, format, QStringLiteral("bench"), out, nullptr, nullptr, told);
+            });
+        };
+        double w = 0;
+        double o = 0;
+        if (round++ % 2 == 0) {
+            w = once(&progress);
+            o = once(nullptr);
+        } else {
+            o = once(nullptr);
+            w = once(&progress);
+        }
+        with += w;
+        without += o;
+        state.SetIterationTime(w);
+        ok &= progress.reports > 0;
+    }
+    if (!ok) state.SkipWithError("a write failed");
+    state.counters["ratio"] = without > 0 ? with / without : 0;
+    state.counters["without_ms"] = 1000 * without / static_cast<double>(state.iterations());
+    std::remove(out.c_str());
+}
+
 void BM_ExportHtml(benchmark::State& state) {
     BM_Export(state, ExportFormat::Html, ".html");
 }
@@ -117,10 +167,27 @@ void BM_ExportPdf(benchmark::State& state) {
     BM_Export(state, ExportFormat::Pdf, ".pdf");
 }
 
+void BM_ProgressHtml(benchmark::State& state) {
+    BM_ExportWithProgress(state, ExportFormat::Html, ".html");
+}
+void BM_ProgressText(benchmark::State& state) {
+    BM_ExportWithProgress(state, ExportFormat::Text, ".txt");
+}
+void BM_ProgressOdt(benchmark::State& state) {
+    BM_ExportWithProgress(state, ExportFormat::Odt, ".odt");
+}
+void BM_ProgressPdf(benchmark::State& state) {
+    BM_ExportWithProgress(state, ExportFormat::Pdf, ".pdf");
+}
+
 BENCHMARK(BM_ExportHtml)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ExportText)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ExportOdt)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportPdf)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProgressHtml)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ProgressText)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ProgressOdt)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ProgressPdf)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
