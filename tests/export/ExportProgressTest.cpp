@@ -171,9 +171,10 @@ TEST_F(ExportProgressTest, TheWindowTakesNoInputAndStaysOpenWhileItRuns) {
     EXPECT_TRUE(frame->close());
 }
 
-// An export that shows its dialog writes the same copy as one without it.
+// An export that shows its dialog writes the same copy as one without it:
+// the same bytes for HTML and text, the same as their readers see them for
+// ODT and PDF (whose files carry the moment they were written).
 TEST_F(ExportProgressTest, ACompletedExportIsTheSameCopy) {
-    SKIP_WITHOUT_READERS();
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
         if (!CanExport(c.format)) continue;
@@ -186,34 +187,27 @@ TEST_F(ExportProgressTest, ACompletedExportIsTheSameCopy) {
         FileError error;
         ASSERT_TRUE(
             ExportReadableCopy(LongTemplate(), {}, c.format, QStringLiteral("Длинный.tlv"), ModelPath(plain), &error));
-        switch (c.format) {
-        case ExportFormat::Html: {
-            const ReaderRun read = ReadHtml(Path(name));
-            ASSERT_EQ(read.exitCode, 0);
-            EXPECT_TRUE(read.out.contains(QStringLiteral("h1\tРаздел 11999")));
-            EXPECT_EQ(read.out, ReadHtml(plain).out);
+        if (c.format == ExportFormat::Html || c.format == ExportFormat::Text) {
+            EXPECT_TRUE(
+                Bytes(Path(name))
+                    .contains(c.format == ExportFormat::Html ? "<h1>Раздел 11999</h1>" : "Текст раздела 83993"));
             EXPECT_EQ(Bytes(Path(name)), Bytes(plain));
-            break;
         }
-        case ExportFormat::Text:
-            EXPECT_TRUE(Bytes(Path(name)).contains("Текст раздела 83993"));
-            EXPECT_EQ(Bytes(Path(name)), Bytes(plain));
-            break;
-        case ExportFormat::Odt: {
-            const ReaderRun read = ReadOdt(Path(name));
-            ASSERT_EQ(read.exitCode, 0);
-            EXPECT_TRUE(read.out.contains(QStringLiteral("Раздел 11999")));
-            EXPECT_EQ(read.out, ReadOdt(plain).out);
-            break;
-        }
-        case ExportFormat::Pdf: {
-            const ReaderRun read = ReadPdf(Path(name));
-            ASSERT_EQ(read.exitCode, 0);
-            EXPECT_TRUE(read.out.contains(QStringLiteral("Раздел 11999")));
-            EXPECT_EQ(read.out, ReadPdf(plain).out);
-            break;
-        }
-        }
+#ifndef _WIN32
+        const auto read = [&c](const QString& path) {
+            switch (c.format) {
+            case ExportFormat::Html: return ReadHtml(path);
+            case ExportFormat::Odt: return ReadOdt(path);
+            case ExportFormat::Pdf: return ReadPdf(path);
+            case ExportFormat::Text: break;
+            }
+            return ReaderRun{true, 0, QString::fromUtf8(Bytes(path))};
+        };
+        const ReaderRun exported = read(Path(name));
+        ASSERT_EQ(exported.exitCode, 0);
+        EXPECT_TRUE(exported.out.contains(QStringLiteral("Раздел 11999")));
+        EXPECT_EQ(exported.out, read(plain).out);
+#endif
     }
 }
 
@@ -227,10 +221,11 @@ TEST_F(ExportProgressTest, ACancelledPrintStopsAndSaysSo) {
     EXPECT_EQ(watch.label, QStringLiteral("Печать…"));
     EXPECT_EQ(Note(), QStringLiteral("Печать отменена"));
     // Nothing of the sections was sent: the first pages are laid out only later.
+#ifndef _WIN32
     if (QFileInfo::exists(Path("printed.pdf"))) {
-        SKIP_WITHOUT_READERS();
         EXPECT_FALSE(ReadPdf(Path("printed.pdf")).out.contains(QStringLiteral("Раздел 0")));
     }
+#endif
 }
 #endif
 
