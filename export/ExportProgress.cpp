@@ -2,11 +2,12 @@
 
 #include "model/TemplateWalk.h"
 
-ProgressCounter::ProgressCounter(ExportProgress* progress, const Template& tmpl, const readable::Scope& scope)
+ProgressCounter::ProgressCounter(ExportProgress* progress, const Template& tmpl, const readable::Scope& scope,
+                                 std::size_t stages)
     : m_progress(progress) {
     if (m_progress == nullptr) return;
-    m_total = ItemsInScope(tmpl, scope);
-    m_progress->Start(m_total);
+    m_end = ItemsInScope(tmpl, scope) * stages;
+    m_progress->Start(m_end);
 }
 
 std::size_t ItemsInScope(const Template& tmpl, const readable::Scope& scope) {

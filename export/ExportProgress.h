@@ -35,8 +35,12 @@ private:
 // thousand items, so that reporting costs nothing beside the writing.
 class ProgressCounter {
 public:
-    // Tells `progress` (when given) how many items `scope` holds.
-    ProgressCounter(ExportProgress* progress, const Template& tmpl, const readable::Scope& scope);
+    // Tells `progress` (when given) how many items `scope` holds, times
+    // `stages` when the walk is only the first of that many stages of about its
+    // length (the ODT writer's: the walk builds the document, Qt then writes it
+    // without reporting).
+    ProgressCounter(ExportProgress* progress, const Template& tmpl, const readable::Scope& scope,
+                    std::size_t stages = 1);
 
     // Each block of the copy, in order; false when the progress asked to stop.
     bool Passed(const readable::Block& block) {
@@ -49,14 +53,14 @@ public:
     bool Report() { return m_progress == nullptr || m_progress->Advance(m_done); }
     // The copy is complete: everything counted as done, a last chance to stop.
     bool Finished() {
-        m_done = m_total;
+        m_done = m_end;
         return Report();
     }
 
 private:
     static constexpr std::size_t kReportEvery = 2000;
     ExportProgress* m_progress;
-    std::size_t m_total = 0;
+    std::size_t m_end = 0;  // what the progress was told, items times stages
     std::size_t m_done = 0;
 };
 

@@ -60,7 +60,9 @@ QByteArray PdfBytes([[maybe_unused]] const Template& tmpl, [[maybe_unused]] cons
 QByteArray RichBytes(const Template& tmpl, const readable::Scope& scope, ExportFormat format, const QString& title,
                      ExportProgress* progress) {
     if (format != ExportFormat::Odt) return PdfBytes(tmpl, scope, title, progress);
-    ProgressCounter counter(progress, tmpl, scope);
+    // Building the document and Qt's writing it take about as long: the bar
+    // stands at its middle while Qt writes.
+    ProgressCounter counter(progress, tmpl, scope, 2);
     const std::unique_ptr<QTextDocument> document = BuildReadableDocument(tmpl, scope, title, &counter);
     if (!document) return {};
     QByteArray bytes = OdtBytes(*document);

@@ -337,9 +337,11 @@ TEST_F(ExportWritersTest, EachWriterTellsItsProgressAndWritesTheSameCopy) {
         FileError error;
         ASSERT_TRUE(ExportReadableCopy(tmpl, {}, format, QStringLiteral("Договор.tlv"), told.toStdString(), &error,
                                        nullptr, &progress));
-        EXPECT_EQ(progress.started, std::vector<std::size_t>{9000});
-        // Every 2,000 items, and all of them at the end.
-        EXPECT_EQ(progress.reports, (std::vector<std::size_t>{2000, 4000, 6000, 8000, 9000}));
+        // ODT in two stages: the document built, then Qt's writer, which tells nothing.
+        const std::size_t end = format == ExportFormat::Odt ? 18000 : 9000;
+        EXPECT_EQ(progress.started, std::vector<std::size_t>{end});
+        // Every 2,000 items, and the end when the copy is complete.
+        EXPECT_EQ(progress.reports, (std::vector<std::size_t>{2000, 4000, 6000, 8000, end}));
         EXPECT_FALSE(progress.Stopped());
         if (format == ExportFormat::Html || format == ExportFormat::Text) {
             QFile a(plain), b(told);
