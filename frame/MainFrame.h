@@ -106,8 +106,6 @@ public:
     void OnFileExport();
     void OnFilePrint();
     void OnFilePrintPreview();
-    // True while an export or print writes: the window refuses to close then.
-    bool m_bExporting = false;
 
     // ---- Tree editing and clipboard commands
     void OnNewSection();
@@ -226,6 +224,8 @@ private:
 
     Template& m_template;
     FrameServices& m_services;
+    // True while an export or print writes: the window refuses to close then.
+    bool m_bExporting = false;
     CRecentFileList& m_recentFiles;
     QMainWindow* m_dockHost = nullptr;  // holds the toolbar and the tree pane
     QHash<int, QAction*> m_actions;
