@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 #include "frame/RecentFileList.h"
 #include "frame/RecoveryCopies.h"
+#include "frame/TemplateReading.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 #include "spell/SpellService.h"
@@ -30,6 +31,7 @@ CCreatorApp::CCreatorApp(FrameServices& services, QObject* parent)
 }
 
 CCreatorApp::~CCreatorApp() {
+    m_preload.reset();
     m_recovery.reset();
     m_pMainWnd.reset();
 }
@@ -67,7 +69,10 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
     if (m_recovery->Start()) m_recovery->OfferCopiesOfEndedEditors();
 
     const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) m_pMainWnd->OpenTemplateFile(cmdInfo.m_strFileName);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+        m_pMainWnd->OpenTemplateFile(cmdInfo.m_strFileName, nullptr, m_preload.get());
+    // A reading that was not taken (the open was cancelled) holds its memory no longer.
+    m_preload.reset();
 
     m_pMainWnd->setAcceptDrops(true);
 
@@ -76,6 +81,16 @@ bool CCreatorApp::InitInstance(const QStringList& arguments) {
         connect(gui, &QGuiApplication::commitDataRequest, this, &CCreatorApp::OnCommitDataRequest,
                 Qt::DirectConnection);
     return true;
+}
+
+std::unique_ptr<TemplatePreload> CCreatorApp::PreloadCommandLineFile(const QStringList& arguments) {
+    const CCommandLineInfo cmdInfo = ParseCommandLine(arguments);
+    if (cmdInfo.m_nShellCommand != CCommandLineInfo::FileOpen) return nullptr;
+    return std::make_unique<TemplatePreload>(cmdInfo.m_strFileName);
+}
+
+void CCreatorApp::UsePreload(std::unique_ptr<TemplatePreload> preload) {
+    m_preload = std::move(preload);
 }
 
 int CCreatorApp::Run(const QStringList& arguments) {

@@ -18,6 +18,7 @@ class CRecentFileList;
 class FrameServices;
 class QSessionManager;
 class RecoveryCopies;
+class TemplatePreload;
 
 class CCreatorApp : public QObject {
     Q_OBJECT
@@ -33,6 +34,13 @@ public:
     // program's exit status; kStartUpFailed when the start-up ended it.
     static constexpr int kStartUpFailed = 1;
     int Run(const QStringList& arguments);
+    // The file that `arguments` open, read on a thread of its own from now on;
+    // null when they open none. Made before QApplication, so that the file is
+    // read while the toolkit starts and the window is built.
+    static std::unique_ptr<TemplatePreload> PreloadCommandLineFile(const QStringList& arguments);
+    // The start-up's open of the command line's file takes `preload`'s reading
+    // of it (one made by PreloadCommandLineFile from the same arguments).
+    void UsePreload(std::unique_ptr<TemplatePreload> preload);
     // Writes the recent-file list back to the profile.
     int ExitInstance();
 
@@ -71,4 +79,5 @@ private:
     std::unique_ptr<RecoveryCopies> m_recovery;  // follows m_pMainWnd's template; goes first
     std::function<bool()> m_textControlCheck;
     int m_previewPages = 0;
+    std::unique_ptr<TemplatePreload> m_preload;  // until the start-up's open
 };

@@ -2,6 +2,7 @@
 #include "app/ProgramArguments.h"
 #include "app/StartupProbe.h"
 #include "frame/FrameServices.h"
+#include "frame/TemplateReading.h"
 #include "res/Strings.h"
 #include "spell/SpellService.h"
 
@@ -34,10 +35,12 @@ int main(int argc, char** argv) {
     // Qt's own options stay out of reach of QApplication: they are ordinary
     // switches of ours, and their "values" are file names. The platform still
     // comes from QT_QPA_PLATFORM.
+    std::unique_ptr<TemplatePreload> preload = CCreatorApp::PreloadCommandLineFile(arguments);
     QtArgv qtArgv(argc, argv);
     QApplication app(qtArgv.Count(), qtArgv.Values());
     DesktopFrameServices services;
     CCreatorApp theApp(services);
+    theApp.UsePreload(std::move(preload));
     // For bench/startup.py: one line when the tree has been painted first, one
     // when the dictionaries are open too.
     std::unique_ptr<StartupProbe> probe;

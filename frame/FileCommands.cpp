@@ -7,12 +7,14 @@
 #include "frame/FilePaths.h"
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
+#include "frame/TemplateReading.h"
 #include "frame/WaitCursor.h"
 #include "props/PropertyBar.h"
 #include "res/Strings.h"
 #include "tree/TemplateTree.h"
 #include "tree/TreeWnd.h"
 
+#include <optional>
 #include <utility>
 
 void CMainFrame::OnFileNew() {
@@ -84,11 +86,11 @@ void CMainFrame::OnDropFiles(const QString& path) {
     OpenTemplateFile(path);
 }
 
-bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
+bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome, TemplatePreload* preload) {
     OpenOutcome result = OpenOutcome::Opened;
     if (!PromptSaveChanges())
         result = OpenOutcome::Cancelled;
-    else if (!LoadTemplateFile(path))
+    else if (!LoadTemplateFile(path, preload))
         result = OpenOutcome::NotRead;
     else
         AddToRecentFileList(path);
@@ -96,20 +98,21 @@ bool CMainFrame::OpenTemplateFile(const QString& path, OpenOutcome* outcome) {
     return result == OpenOutcome::Opened;
 }
 
-bool CMainFrame::LoadTemplateFile(const QString& path) {
+bool CMainFrame::LoadTemplateFile(const QString& path, TemplatePreload* preload) {
     const WaitCursor wait;
     // The file is read beside the current template, which is replaced only once
     // the whole file has been read: a failed read leaves the template, the tree
     // with its selection, the title, the file name and m_bModified as they were.
-    Template loaded;
-    LoadReport report;
+    std::optional<TemplateReading> reading;
+    if (preload) reading = preload->Take(path);
+    if (!reading) reading = ReadTemplateFile(ModelPath(path));
+    Template& loaded = reading->tmpl;
+    const LoadReport& report = reading->report;
     QString failure;
-    try {
-        if (!loaded.Load(ModelPath(path), &report)) failure = filenotes::ReadFailureReason(report.error);
-    } catch (...) {
-        // Running out of memory is what reading a file can throw.
+    if (reading->outOfMemory)
         failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
-    }
+    else if (!reading->read)
+        failure = filenotes::ReadFailureReason(report.error);
     if (failure.isEmpty() && !ShowLoadedTemplate(loaded))
         failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
     if (!failure.isEmpty()) {

@@ -38,6 +38,7 @@ class FindBar;
 class FrameServices;
 class QMenu;
 class SessionAnswer;
+class TemplatePreload;
 class TreeContextMenu;
 
 class CMainFrame : public QMainWindow, public TreeHost, public PropertyHost {
@@ -92,8 +93,9 @@ public:
     // The first local file of a drop.
     void OnDropFiles(const QString& path);
     // Asks about unsaved changes, reads the file and adds it to the recent files.
-    bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr);
-    bool LoadTemplateFile(const QString& path);
+    // With `preload`, its reading of the file stands for reading it again.
+    bool OpenTemplateFile(const QString& path, OpenOutcome* outcome = nullptr, TemplatePreload* preload = nullptr);
+    bool LoadTemplateFile(const QString& path, TemplatePreload* preload = nullptr);
     // The window is active again: a note when the open file changed on disk meanwhile.
     void OnActivatedAgain();
     // A template taken back from a recovery copy takes the place of the current

@@ -257,6 +257,59 @@ TEST_F(ShellTest, FileOnTheCommandLineIsOpenedAtStartUp) {
     EXPECT_TRUE(frame->acceptDrops());
 }
 
+// The command line's file is read while the window is built; a file written
+// after that reading is read again, so that the window shows, and remembers,
+// the file as it is when the window opens it.
+TEST_F(ShellTest, CommandLineFileWrittenAfterItWasReadIsReadAgainAtStartUp) {
+    ASSERT_TRUE(WriteTemplateFile(Path("start.tlv"), "Old"));
+    Stop();
+    const QStringList arguments{Path("start.tlv")};
+    std::unique_ptr<TemplatePreload> preload = CCreatorApp::PreloadCommandLineFile(arguments);
+    ASSERT_TRUE(preload);
+    preload->Wait();
+    ASSERT_TRUE(WriteTemplateFile(Path("start.tlv"), "Newer and longer"));
+    app = std::make_unique<CCreatorApp>(services);
+    app->UsePreload(std::move(preload));
+    ASSERT_TRUE(app->InitInstance(arguments));
+    frame = app->GetMainWnd();
+    EXPECT_EQ(frame->GetTemplate().ItemAt(0)->name, "Newer and longer");
+    EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Newer and longer")});
+    // Saving over it asks nothing: the version shown is the version remembered.
+    services.savePaths.push_back(Path("start.tlv"));
+    EXPECT_TRUE(frame->OnFileSave());
+    EXPECT_TRUE(services.questions.empty());
+}
+
+TEST(TemplatePreload, GivesItsReadingOnceAndOnlyForItsOwnFile) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.tlv"));
+    ASSERT_TRUE(WriteTemplateFile(a, "A"));
+    {
+        TemplatePreload preload(a);
+        EXPECT_FALSE(preload.Take(dir.filePath(QStringLiteral("b.tlv"))));
+        EXPECT_FALSE(preload.Take(a)) << "a reading is offered once";
+    }
+    TemplatePreload preload(a);
+    const std::optional<TemplateReading> reading = preload.Take(a);
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(reading->read);
+    EXPECT_EQ(reading->tmpl.ItemAt(0)->name, "A");
+    EXPECT_FALSE(preload.Take(a));
+}
+
+TEST_F(ShellTest, DamagedCommandLineFileGivesTheSameNoteAsAnOpenOfIt) {
+    QFile file(Path("cut.tlv"));
+    ASSERT_TRUE(WriteTemplateFile(Path("cut.tlv"), "Cut short"));
+    ASSERT_TRUE(file.resize(file.size() - 3));
+    frame->OpenTemplateFile(Path("cut.tlv"));
+    const QString opened = StatusText(*frame);
+    ASSERT_NE(opened, QStringLiteral("Готово"));
+    Stop();
+    Start({Path("cut.tlv")});
+    EXPECT_EQ(StatusText(*frame), opened);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+}
+
 TEST_F(ShellTest, ALoneDashStartsWithTheInitialTemplateAndNoNote) {
     Stop();
     // The pointer away from where the toolbar will be: a window that opens under

@@ -10,6 +10,7 @@
 #include "frame/FrameServices.h"
 #include "frame/MainFrame.h"
 #include "frame/RecentFileList.h"
+#include "frame/TemplateReading.h"
 #include "model/Template.h"
 #include "props/PropertyBar.h"
 #include "spell/SpellService.h"
@@ -216,6 +217,8 @@ protected:
 
     void Start(const QStringList& arguments) {
         app = std::make_unique<CCreatorApp>(services);
+        // As the program starts: the command line's file is read from before the window exists.
+        app->UsePreload(CCreatorApp::PreloadCommandLineFile(arguments));
         ASSERT_TRUE(app->InitInstance(arguments));
         frame = app->GetMainWnd();
         frame->activateWindow();
