@@ -3,6 +3,7 @@
 #include "model/TemplateWalk.h"
 #include "tree/ItemRules.h"
 #include "tree/TreeLinesStyle.h"
+#include "tree/TreeNodesBuild.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -298,24 +299,11 @@ TreeItem CTemplateTree::ItemFromIndex(const QModelIndex& index) const {
 // ---- The tree of the template
 
 void CTemplateTree::RebuildTree() {
-    if (m_tmpl.ListCount() == 0) return;
-    std::size_t items = 0;
-    for (const ItemList& list : m_tmpl.Lists()) items += list.size();
+    AdoptNodes(BuildTreeNodes(m_tmpl));
+}
 
-    TreeItemModel::TopLevelAppend append(*m_model, m_tmpl.ItemCount(0), items);
-    // The tree item last added at each depth: the walk is pre-order, so the parent
-    // of an item at depth d is the one last added at depth d - 1.
-    std::vector<TreeNodes::NodeId> lastAtDepth;
-    VisitList(m_tmpl, 0, [&](ItemAddress address, const TemplateItem& item, std::size_t depth) {
-        const TreeNodes::NodeId parent = depth == 0 ? TreeNodes::kRoot : lastAtDepth[depth - 1];
-        const std::uint8_t image = ImageIndexFor(item.kind, item.choiceOne);
-        const TreeNodes::NodeId node = append.Append(parent, address, image, static_cast<std::uint8_t>(image + 1));
-        if (lastAtDepth.size() <= depth) lastAtDepth.resize(depth + 1);
-        lastAtDepth[depth] = node;
-        if (const std::uint16_t child = item.ChildListIndex(); child != 0)
-            if (const std::size_t children = m_tmpl.ItemCount(child); children != 0)
-                append.ReserveChildren(node, children);
-    });
+void CTemplateTree::AdoptNodes(TreeNodes nodes) {
+    m_model->AdoptNodes(std::move(nodes));
 }
 
 void CTemplateTree::RenumberChildren(TreeItem parent) {

@@ -102,9 +102,13 @@ public:
 
     // ---- The tree of the template.
 
-    // Fills the tree from the template, depth first, visiting each list at most once
-    // and without recursion. Expects an empty tree; selects nothing.
+    // Shows the template afresh: AdoptNodes(BuildTreeNodes(template)).
     void RebuildTree();
+    // Replaces whatever the tree shows with `nodes`, built from this tree's
+    // template as it is now (BuildTreeNodes, perhaps on another thread), in
+    // one reset of the view: nothing selected, nothing open, no change
+    // reported, as after DeleteAllItems and a rebuild.
+    void AdoptNodes(TreeNodes nodes);
     // Rewrites the position half of the item data of `parent`'s children (none:
     // the top level) in tree order.
     void RenumberChildren(TreeItem parent);

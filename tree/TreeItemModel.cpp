@@ -163,6 +163,13 @@ void TreeItemModel::Clear() {
     endResetModel();
 }
 
+void TreeItemModel::AdoptNodes(TreeNodes&& nodes) {
+    beginResetModel();
+    m_nodes = std::move(nodes);
+    m_picturesLater.clear();
+    endResetModel();
+}
+
 void TreeItemModel::SetData(NodeId node, ItemAddress data) {
     if (!m_nodes.IsItem(node)) return;
     m_nodes.SetData(node, data);
@@ -218,21 +225,7 @@ void TreeItemModel::DataBatch::Set(NodeId child, ItemAddress data) {
     if (row > m_lastRow) m_lastRow = row;
 }
 
-TreeItemModel::TopLevelAppend::TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount,
-                                              std::size_t expectedItems)
-    : BulkAppend(model), m_announced(topLevelCount != 0) {
-    if (!m_announced) return;
-    const int first = static_cast<int>(m_model.m_nodes.Children(TreeNodes::kRoot).size());
-    m_model.beginInsertRows({}, first, first + static_cast<int>(topLevelCount) - 1);
-    m_model.m_nodes.ReserveNodes(expectedItems);
-    m_model.m_nodes.ReserveChildren(TreeNodes::kRoot, topLevelCount);
-}
-
 TreeItemModel::SubtreeInsert::SubtreeInsert(TreeItemModel& model, NodeId parent, std::uint32_t row)
     : BulkAppend(model), m_parent(parent), m_row(row) {
     m_model.beginInsertRows(m_model.IndexOf(parent), static_cast<int>(row), static_cast<int>(row));
-}
-
-TreeItemModel::TopLevelAppend::~TopLevelAppend() {
-    if (m_announced) m_model.endInsertRows();
 }

@@ -58,6 +58,9 @@ public:
     bool MoveNode(NodeId node, NodeId newParent, std::uint32_t row, std::span<const NodeId> rewritten = {},
                   std::span<const ItemAddress> data = {});
     void Clear();
+    // Replaces every node with `nodes` (built from this model's template, see
+    // BuildTreeNodes), announced as one reset.
+    void AdoptNodes(TreeNodes&& nodes);
     void SetData(NodeId node, ItemAddress data);
     void SetImages(NodeId node, std::uint8_t image, std::uint8_t selectedImage);
     void SetFixedLabel(NodeId node, ByteString label);
@@ -89,8 +92,8 @@ public:
         std::uint32_t m_lastRow = 0;
     };
 
-    // Adds nodes without telling the view; the insertions below announce what
-    // they add as a whole.
+    // Adds nodes without telling the view; the insertion below announces what
+    // it adds as a whole.
     class BulkAppend {
     public:
         BulkAppend(const BulkAppend&) = delete;
@@ -105,18 +108,6 @@ public:
         explicit BulkAppend(TreeItemModel& model) : m_model(model) {}
         ~BulkAppend() = default;
         TreeItemModel& m_model;
-    };
-
-    // Appends whole subtrees under the top level as one insertion of `topLevelCount`
-    // rows: the view and selection model hear of it once, not per item.
-    class TopLevelAppend : public BulkAppend {
-    public:
-        // `expectedItems` only sizes the node store ahead.
-        TopLevelAppend(TreeItemModel& model, std::size_t topLevelCount, std::size_t expectedItems);
-        ~TopLevelAppend();
-
-    private:
-        bool m_announced;
     };
 
     // One row inserted at `row` of `parent` with a whole subtree below it,
