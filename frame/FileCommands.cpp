@@ -113,7 +113,7 @@ bool CMainFrame::LoadTemplateFile(const QString& path, TemplatePreload* preload)
         failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
     else if (!reading->read)
         failure = filenotes::ReadFailureReason(report.error);
-    if (failure.isEmpty() && !ShowLoadedTemplate(loaded))
+    if (failure.isEmpty() && !ShowLoadedTemplate(loaded, std::move(reading->nodes)))
         failure = filenotes::ReadFailureReason(SystemError(ModelPath(path), FileErrc::OutOfMemory));
     if (!failure.isEmpty()) {
         ShowStatusNote(filenotes::ReadFailed(path, failure));
@@ -133,13 +133,17 @@ bool CMainFrame::LoadTemplateFile(const QString& path, TemplatePreload* preload)
     return true;
 }
 
-bool CMainFrame::ShowLoadedTemplate(Template& loaded) {
+bool CMainFrame::ShowLoadedTemplate(Template& loaded, std::optional<TreeNodes> nodes) {
     if (m_pTree) m_pTree->DeleteAllItems();
-    // Swapping keeps the one template object that the panes refer to.
+    // Swapping keeps the one template object that the panes refer to; the
+    // nodes name items by their addresses, which the swap keeps.
     std::swap(m_template, loaded);
     try {
         if (m_pTree) {
-            m_pTree->RebuildTree();
+            if (nodes)
+                m_pTree->AdoptNodes(std::move(*nodes));
+            else
+                m_pTree->RebuildTree();
             // Shows the first item, in the form of its kind.
             m_pTree->SelectItem(m_pTree->GetRootItem());
         }

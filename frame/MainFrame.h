@@ -14,6 +14,7 @@
 #include "props/PropertyHost.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeItem.h"
+#include "tree/TreeNodes.h"
 #include "tree/TreeRowState.h"
 
 #include <QHash>
@@ -213,7 +214,8 @@ private:
     void AfterEdit(EditHistory::Outcome outcome);
     // Puts a template that was read in place of the current one and shows it;
     // false (the old template shown again) when memory ran out on the way.
-    bool ShowLoadedTemplate(Template& loaded);
+    // `nodes`, when given, are the tree's nodes for `loaded`, built beforehand.
+    bool ShowLoadedTemplate(Template& loaded, std::optional<TreeNodes> nodes = std::nullopt);
     // ---- EditCommands.cpp
     // Redo's second key, the property fields' Undo and Redo menu entries and the merge breaks.
     void InstallEditKeys();

@@ -1,6 +1,7 @@
 #include "frame/TemplateReading.h"
 
 #include "frame/FilePaths.h"
+#include "tree/TreeNodesBuild.h"
 
 #include <new>
 #include <system_error>
@@ -20,6 +21,16 @@ TemplateReading ReadTemplateFile(const std::string& path) {
 
 namespace {
 
+std::optional<TreeNodes> NodesFor(const Template& tmpl) {
+    try {
+        return BuildTreeNodes(tmpl);
+    } catch (const std::bad_alloc&) {
+        // The tree tries again when it shows the template, once this thread's
+        // memory is given back.
+        return std::nullopt;
+    }
+}
+
 bool SameVersion(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
     return a && b && a->SameVersionAs(*b);
 }
@@ -33,6 +44,7 @@ TemplatePreload::TemplatePreload(const QString& path)
             result->before = IdentityOfPath(path);
             result->reading = ReadTemplateFile(path);
             result->after = IdentityOfPath(path);
+            if (result->reading.read) result->reading.nodes = NodesFor(result->reading.tmpl);
         });
     } catch (const std::system_error&) {
         // No thread to be had: the file is read when the window opens it.

@@ -6,6 +6,7 @@
 
 #include "model/Template.h"
 #include "model/io/FileIdentity.h"
+#include "tree/TreeNodes.h"
 
 #include <QString>
 
@@ -19,13 +20,16 @@ struct TemplateReading {
     LoadReport report;
     bool read = false;         // Load took the file
     bool outOfMemory = false;  // the memory ran out before the template was whole
+    // The tree's nodes for `tmpl`, when the reading was made ahead of its use
+    // and had the memory for them; otherwise the tree builds them when it shows `tmpl`.
+    std::optional<TreeNodes> nodes;
 };
 
 // Reads `path` (as the model names it) the way every open reads a file.
 TemplateReading ReadTemplateFile(const std::string& path);
 
 // The command line's file, read on a thread of its own from before the window
-// exists. The window takes the reading when it opens that file, provided the
+// exists, with the nodes of its tree. The window takes the reading when it opens that file, provided the
 // file is still the version that was read; otherwise it reads the file again.
 class TemplatePreload {
 public:

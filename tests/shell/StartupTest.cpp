@@ -280,6 +280,59 @@ TEST_F(ShellTest, CommandLineFileWrittenAfterItWasReadIsReadAgainAtStartUp) {
     EXPECT_TRUE(services.questions.empty());
 }
 
+// The tree of the command line's file is built beside its reading; it must be
+// the tree that opening the file builds, item data and pictures included.
+TEST_F(ShellTest, CommandLineFileShowsTheTreeThatOpeningItShows) {
+    Template t;
+    auto& lists = t.MutableLists();
+    lists.resize(3);
+    const auto add = [&](std::size_t list, std::uint8_t kind, const char* label, std::uint8_t choiceOne,
+                         std::int32_t child) {
+        TemplateItem item;
+        item.kind = kind;
+        (kind == ItemKind::Section ? item.name : item.text) = Cp(label);
+        item.choiceOne = choiceOne;
+        item.childList = child;
+        lists[list].push_back(item);
+    };
+    add(0, ItemKind::Section, "Корень", 1, 2);
+    add(0, ItemKind::Parameter, "Один", 1, 0);
+    add(2, ItemKind::Section, "Вложенный", 0, 1);
+    add(2, ItemKind::Parameter, "Два", 0, 0);
+    add(1, ItemKind::Parameter, "Лист", 1, 0);
+    // Saved, the lists follow the walk: "Корень"'s list is 1, "Вложенный"'s 2.
+    ASSERT_TRUE(t.Save(ModelPath(Path("nested.tlv"))));
+    const auto shown = [this] {
+        QStringList rows;
+        const CTemplateTree& tree = *frame->m_pTree;
+        const auto visit = [&](auto&& self, TreeItem first, int depth) -> void {
+            for (TreeItem item = first; item; item = tree.GetNextSiblingItem(item)) {
+                int image = -1;
+                int selected = -1;
+                tree.GetItemImage(item, image, selected);
+                rows << QStringLiteral("%1%2 @%3 [%4/%5]")
+                            .arg(QString(depth * 2, QLatin1Char(' ')), Shown(tree.GetItemText(item)))
+                            .arg(tree.GetItemData(item), 0, 16)
+                            .arg(image)
+                            .arg(selected);
+                self(self, tree.GetChildItem(item), depth + 1);
+            }
+        };
+        visit(visit, tree.GetRootItem(), 0);
+        return rows;
+    };
+    Stop();
+    Start({Path("nested.tlv")});
+    const QStringList expected{
+        QStringLiteral("Корень @0 [0/1]"),       QStringLiteral("  Вложенный @10000 [2/3]"),
+        QStringLiteral("    Лист @20000 [4/5]"), QStringLiteral("  Два @10001 [6/7]"),
+        QStringLiteral("Один @1 [4/5]"),
+    };
+    EXPECT_EQ(shown(), expected);
+    ASSERT_TRUE(frame->OpenTemplateFile(Path("nested.tlv")));
+    EXPECT_EQ(shown(), expected);
+}
+
 TEST(TemplatePreload, GivesItsReadingOnceAndOnlyForItsOwnFile) {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.tlv"));
