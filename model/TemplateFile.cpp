@@ -1,14 +1,18 @@
 // The template file: signature 0xD0, the three information strings, the list
 // count, then every list as an item count and its item records.
 #include "model/ByteCodec.h"
+#include "model/ListWorkers.h"
 #include "model/Template.h"
 #include "model/TemplateRepair.h"
 #include "model/io/FileStream.h"
 #include "model/io/FileWrite.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -146,27 +150,54 @@ struct ShortRead {
 constexpr std::size_t kHeaderMost = 1 + 3 * (2 + MaxStringBytes) + 2;
 constexpr std::size_t kItemRecordMost = bytecodec::kItemRecordFixed + 2 * MaxStringBytes;
 
-// The whole file in memory.
+// The whole input in memory, from `start` on. With `workers`, its lists are
+// handed out to them in runs of about ParallelLoadSettings::chunkBytes.
 class WholeBytes {
 public:
-    explicit WholeBytes(std::span<const std::uint8_t> bytes) : m_in(bytes) {}
+    explicit WholeBytes(std::span<const std::uint8_t> bytes, unsigned workers = 0)
+        : m_bytes(bytes), m_in(bytes), m_workers(workers) {}
     bytecodec::Reader& Ahead(std::size_t /*needed*/) { return m_in; }
-    std::size_t Offset() const { return m_in.Offset(); }
+    std::size_t Offset() const { return m_start + m_in.Offset(); }
+
+    // ---- for the parallel read (ReadListsInParallel) ----
+    unsigned Workers() const { return m_workers; }
+    std::size_t ChunkBytes() const { return std::max<std::size_t>(ParallelLoadTuning().chunkBytes, 1); }
+    std::span<const std::uint8_t> Window() const { return m_bytes.subspan(Offset()); }
+    bool Exhausted() const { return true; }
+    bool WindowFull() const { return false; }
+    void Refill() {}
+    // Hands the first `bytes` of the window, lists [first, first + count), to
+    // the workers, and goes on after them.
+    void HandOver(std::size_t bytes, std::size_t first, std::size_t count, ListWorkers& workers) {
+        workers.Submit(Window().first(bytes), first, count, nullptr);
+        m_start = Offset() + bytes;
+        m_in = bytecodec::Reader(m_bytes.subspan(m_start));
+    }
 
 private:
+    std::span<const std::uint8_t> m_bytes;
     bytecodec::Reader m_in;
+    std::size_t m_start = 0;  // where m_in begins in m_bytes
+    unsigned m_workers;
 };
 
-// A file read in pieces into one buffer of its own, so that no second copy of
-// a large file stands beside the template while it is built. Before each
-// record the reader asks for the most that the record can take; the window
-// then holds that much, or everything up to the end of the file.
+// A file read in pieces into a buffer of its own, so that no second copy of a
+// large file stands beside the template while it is built. Before each record
+// the reader asks for the most that the record can take; the window then
+// holds that much, or everything up to the end of the file. With `workers`,
+// the buffers holding whole lists go to them, and the rest of each is moved
+// into a fresh one (HandOver).
 class StreamedBytes {
 public:
-    static constexpr std::size_t kBuffer = 1 << 20;
-    static_assert(kBuffer >= kHeaderMost && kBuffer >= 2 * kItemRecordMost);
+    static constexpr std::size_t kBuffer = 1 << 20;  // for the sequential read
+    static constexpr std::size_t kLeastBuffer = 2 * kItemRecordMost;
+    static_assert(kBuffer >= kHeaderMost && kBuffer >= kLeastBuffer && kLeastBuffer >= kHeaderMost);
 
-    explicit StreamedBytes(FileStream& file) : m_file(file), m_buffer(new std::uint8_t[kBuffer]) {}
+    StreamedBytes(FileStream& file, unsigned workers)
+        : m_file(file),
+          m_capacity(workers > 0 ? std::max(ParallelLoadTuning().chunkBytes, kLeastBuffer) : kBuffer),
+          m_buffer(new std::uint8_t[m_capacity]),
+          m_workers(workers) {}
     bytecodec::Reader& Ahead(std::size_t needed) {
         if (!m_end && m_in.Left() < needed) Refill();
         return m_in;
@@ -176,59 +207,202 @@ public:
     // read at all.
     bool Failed() const { return m_failed; }
 
-private:
+    // ---- for the parallel read (ReadListsInParallel) ----
+    unsigned Workers() const { return m_workers; }
+    std::size_t ChunkBytes() const { return m_capacity; }
+    std::span<const std::uint8_t> Window() const { return {m_buffer.get() + m_in.Offset(), m_in.Left()}; }
+    // Nothing more will come from the file.
+    bool Exhausted() const { return m_end; }
+    // The window is the whole buffer: what it does not hold whole is larger.
+    bool WindowFull() const { return m_in.Left() == m_capacity; }
+    // Keeps the window's bytes and fills the rest of the buffer from the file.
     void Refill() {
         const std::size_t kept = m_in.Left();
         const std::size_t done = m_in.Offset();
         if (kept > 0) std::memmove(m_buffer.get(), m_buffer.get() + done, kept);
         m_consumed += done;
-        const std::ptrdiff_t n = m_file.Read(m_buffer.get() + kept, kBuffer - kept);
+        const std::ptrdiff_t n = m_file.Read(m_buffer.get() + kept, m_capacity - kept);
         if (n < 0) {
             m_failed = m_end = true;
             m_in = bytecodec::Reader({m_buffer.get(), 0});
             return;
         }
         const std::size_t read = static_cast<std::size_t>(n);
-        m_end = read < kBuffer - kept;  // Read fills what it is given unless the file ended
+        m_end = read < m_capacity - kept;  // Read fills what it is given unless the file ended
         m_in = bytecodec::Reader({m_buffer.get(), kept + read});
     }
+    // Hands the first `bytes` of the window, lists [first, first + count),
+    // to the workers with this buffer; the rest of the window goes on in a
+    // fresh buffer, filled up from the file.
+    void HandOver(std::size_t bytes, std::size_t first, std::size_t count, ListWorkers& workers) {
+        std::unique_ptr<std::uint8_t[]> fresh = workers.FreeBuffer();
+        const std::span<const std::uint8_t> lists = Window().first(bytes);
+        const std::size_t rest = m_in.Left() - bytes;
+        if (rest > 0) std::memcpy(fresh.get(), lists.data() + bytes, rest);
+        m_consumed += m_in.Offset() + bytes;
+        workers.Submit(lists, first, count, std::exchange(m_buffer, std::move(fresh)));
+        m_in = bytecodec::Reader({m_buffer.get(), rest});
+        if (!m_end) Refill();
+    }
 
+private:
     FileStream& m_file;
+    std::size_t m_capacity;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     bytecodec::Reader m_in{std::span<const std::uint8_t>{}};
     std::size_t m_consumed = 0;  // bytes of the file before the buffer's first
+    unsigned m_workers;
     bool m_end = false;
     bool m_failed = false;
 };
 
-// Reads `listCount` lists, noting every link in the index of list parents and
-// in the soundness check while it goes by, which spares sound files the repair
-// walk. Lists and items are reserved at their announced counts.
-template <typename Source>
-std::optional<ShortRead> ReadLists(Source& source, std::size_t listCount, std::vector<ItemList>& lists,
-                                   LinkIndex& index, SoundLinkCheck& links) {
-    index.StartLoading(listCount);
-    lists.reserve(listCount);
-    for (std::size_t l = 0; l < listCount; ++l) {
-        ItemList& list = lists.emplace_back();
-        std::uint16_t itemCount = 0;
-        if (!source.Ahead(2).U16(itemCount)) return ShortRead{FilePart::ItemCount, l, 0};
-        list.reserve(itemCount);
-        for (std::size_t i = 0; i < itemCount; ++i) {
-            TemplateItem& item = list.emplace_back();
-            std::uint32_t childList = 0;
-            bytecodec::Reader& in = source.Ahead(kItemRecordMost);
-            if (!in.U32(childList) || !in.ItemTail(item)) {
-                list.pop_back();  // an item the end cut short is left out
-                return ShortRead{FilePart::Item, l, i};
-            }
-            item.childList = static_cast<std::int32_t>(childList);
-            links.Add(l, item.childList);
-            if (childList != 0 && childList < listCount)
-                index.Note(childList, MakeAddress(static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(i)));
+// Notes each link as the sequential read goes: in the index of list parents
+// and in the soundness check, which spares sound files the repair walk.
+struct DirectLinks {
+    LinkIndex& index;
+    SoundLinkCheck& check;
+    std::size_t listCount;
+    void operator()(std::size_t list, std::size_t position, std::int32_t child) const {
+        check.Add(list, child);
+        if (child > 0 && static_cast<std::size_t>(child) < listCount)
+            index.Note(static_cast<std::size_t>(child),
+                       MakeAddress(static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(position)));
+    }
+};
+
+// Writes the links down for DirectLinks to take in file order later; a link
+// of 0 changes neither the index nor the check.
+struct RecordedLinks {
+    std::vector<NotedLink>& links;
+    void operator()(std::size_t list, std::size_t position, std::int32_t child) const {
+        if (child != 0)
+            links.push_back({static_cast<std::uint32_t>(list), static_cast<std::uint32_t>(position), child});
+    }
+};
+
+// Reads list `l` into `list`, reserved at its announced count, telling `note`
+// of every item's link.
+template <typename Source, typename Note>
+std::optional<ShortRead> ReadList(Source& source, std::size_t l, ItemList& list, const Note& note) {
+    std::uint16_t itemCount = 0;
+    if (!source.Ahead(2).U16(itemCount)) return ShortRead{FilePart::ItemCount, l, 0};
+    list.reserve(itemCount);
+    for (std::size_t i = 0; i < itemCount; ++i) {
+        TemplateItem& item = list.emplace_back();
+        std::uint32_t childList = 0;
+        bytecodec::Reader& in = source.Ahead(kItemRecordMost);
+        if (!in.U32(childList) || !in.ItemTail(item)) {
+            list.pop_back();  // an item the end cut short is left out
+            return ShortRead{FilePart::Item, l, i};
         }
+        item.childList = static_cast<std::int32_t>(childList);
+        note(l, i, item.childList);
     }
     return std::nullopt;
+}
+
+// What a worker does with its task: lists that the scan found whole.
+void ReadWholeLists(std::span<const std::uint8_t> bytes, std::size_t first, std::size_t count,
+                    std::vector<ItemList>& lists, std::vector<NotedLink>& links) {
+    WholeBytes source(bytes);
+    const RecordedLinks note{links};
+    for (std::size_t l = first; l < first + count; ++l)
+        if (ReadList(source, l, lists[l], note)) throw std::logic_error("a list found whole was cut");
+}
+
+// How many lists from `first` on lie whole at the start of `bytes`, and how
+// many bytes they take: read from their count and length fields alone, with
+// exactly the bounds that ReadList checks. Stops after `budget` bytes.
+struct WholeLists {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+};
+WholeLists FindWholeLists(std::span<const std::uint8_t> bytes, std::size_t first, std::size_t listCount,
+                          std::size_t budget) {
+    const std::uint8_t* p = bytes.data();
+    const std::size_t size = bytes.size();
+    const auto u16 = [p](std::size_t at) { return static_cast<std::size_t>(p[at] | (p[at + 1] << 8)); };
+    WholeLists found;
+    while (first + found.count < listCount && found.bytes < budget) {
+        std::size_t at = found.bytes;
+        if (size - at < 2) break;
+        const std::size_t items = u16(at);
+        at += 2;
+        std::size_t i = 0;
+        for (; i < items; ++i) {
+            // The leading field and the flags, then each string's length and bytes.
+            if (size - at < 10) break;
+            const std::size_t name = u16(at + 8);
+            at += 10;
+            if (size - at < name + 2) break;
+            const std::size_t text = u16(at + name);
+            at += name + 2;
+            if (size - at < text) break;
+            at += text;
+        }
+        if (i < items) break;
+        ++found.count;
+        found.bytes = at;
+    }
+    return found;
+}
+
+// Reads `listCount` lists on the calling thread.
+template <typename Source>
+std::optional<ShortRead> ReadListsInOrder(Source& source, std::size_t listCount, std::vector<ItemList>& lists,
+                                          const DirectLinks& note) {
+    lists.reserve(listCount);
+    for (std::size_t l = 0; l < listCount; ++l)
+        if (std::optional<ShortRead> cut = ReadList(source, l, lists.emplace_back(), note)) return cut;
+    return std::nullopt;
+}
+
+// Reads `listCount` lists with the source's workers: the runs of whole lists
+// that the scan finds go to them; a list that the window cannot hold whole
+// (larger than a buffer, or cut by the end of the input) this thread reads
+// itself, so that a cut gives the report of the sequential read. The lists
+// after a cut are dropped again, as the sequential read never makes them.
+template <typename Source>
+std::optional<ShortRead> ReadListsInParallel(Source& source, std::size_t listCount, std::vector<ItemList>& lists,
+                                             const DirectLinks& note) {
+    lists.resize(listCount);
+    // Besides the buffer each worker parses, one is queued and one is filled.
+    ListWorkers workers(lists, ReadWholeLists, source.Workers(), source.ChunkBytes(), 1);
+    std::optional<ShortRead> cut;
+    try {
+        for (std::size_t next = 0; next < listCount && !workers.Failed();) {
+            const WholeLists found = FindWholeLists(source.Window(), next, listCount, source.ChunkBytes());
+            if (found.count > 0) {
+                source.HandOver(found.bytes, next, found.count, workers);
+                next += found.count;
+            } else if (!source.Exhausted() && !source.WindowFull()) {
+                source.Refill();
+            } else {
+                cut = ReadList(source, next, lists[next], RecordedLinks{workers.OwnLinks()});
+                if (cut) break;
+                ++next;
+            }
+        }
+    } catch (...) {
+        workers.Abandon();  // rethrows a failure of a task before this thread's own
+        throw;
+    }
+    workers.Finish();
+    workers.ForEachLink([&](const NotedLink& link) { note(link.list, link.position, link.child); });
+    if (cut) lists.resize(cut->list + 1);
+    return cut;
+}
+
+// Reads `listCount` lists, noting every link in the index of list parents
+// and in the soundness check. Lists and items are reserved at their
+// announced counts.
+template <typename Source>
+std::optional<ShortRead> ReadLists(Source& source, std::size_t listCount, std::vector<ItemList>& lists,
+                                   LinkIndex& index, SoundLinkCheck& check) {
+    index.StartLoading(listCount);
+    const DirectLinks note{index, check, listCount};
+    if (source.Workers() > 0 && listCount > 1) return ReadListsInParallel(source, listCount, lists, note);
+    return ReadListsInOrder(source, listCount, lists, note);
 }
 
 }  // namespace
@@ -270,8 +444,15 @@ bool Template::LoadFrom(Source& source, LoadReport& r) {
     if (!in.U16(listCount)) return fail(FilePart::ListCount);
 
     SoundLinkCheck links(listCount);
-    if (const std::optional<ShortRead> cut = ReadLists(source, listCount, m_lists, m_linkIndex, links))
-        return fail(cut->part, cut->list, cut->position);
+    std::optional<ShortRead> cut;
+    try {
+        cut = ReadLists(source, listCount, m_lists, m_linkIndex, links);
+    } catch (...) {
+        // Memory ran out: nothing of the file stays, whichever list it hit.
+        ClearLists();
+        throw;
+    }
+    if (cut) return fail(cut->part, cut->list, cut->position);
     r.ok = true;
     m_linkIndex.FinishLoading(links.Sound());
     if (!links.Sound()) {
@@ -283,7 +464,7 @@ bool Template::LoadFrom(Source& source, LoadReport& r) {
 
 bool Template::LoadFromBytes(std::span<const std::uint8_t> bytes, LoadReport* report) {
     LoadReport local;
-    WholeBytes source(bytes);
+    WholeBytes source(bytes, ParallelLoadWorkers(bytes.size()));
     return LoadFrom(source, report != nullptr ? *report : local);
 }
 
@@ -300,7 +481,8 @@ bool Template::Load(const std::string& path, LoadReport* report) {
         r.error = std::move(error);
         return false;
     }
-    StreamedBytes source(file);
+    const std::uint64_t size = file.Size();
+    StreamedBytes source(file, ParallelLoadWorkers(size > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(size)));
     const bool loaded = LoadFrom(source, r);
     if (source.Failed()) {
         // What was read before the failure is not the file: nothing of it stays.
