@@ -160,30 +160,12 @@ protected:
     }
 
     static Outcome FromBytes(std::span<const std::uint8_t> bytes) {
-        Outcome o;
-        Template t;
-        t.author = "before";
-        try {
-            o.loaded = t.LoadFromBytes(bytes, &o.report);
-        } catch (const std::bad_alloc&) {
-            o.outOfMemory = true;
-        }
-        Finish(t, o);
-        return o;
+        return Loaded([&](Template& t, LoadReport& report) { return t.LoadFromBytes(bytes, &report); });
     }
     Outcome FromFile(std::span<const std::uint8_t> bytes) const {
         const std::string path =
             Write("t.tlv", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        Outcome o;
-        Template t;
-        t.author = "before";
-        try {
-            o.loaded = t.Load(path, &o.report);
-        } catch (const std::bad_alloc&) {
-            o.outOfMemory = true;
-        }
-        Finish(t, o);
-        return o;
+        return Loaded([&](Template& t, LoadReport& report) { return t.Load(path, &report); });
     }
     // Both reads of `bytes`, the parallel one in tasks of `chunk` bytes, compared.
     void ExpectBothPathsAgree(std::span<const std::uint8_t> bytes, std::size_t chunk) const {
@@ -204,11 +186,22 @@ protected:
     }
 
 private:
-    static void Finish(const Template& t, Outcome& o) {
+    // What `load` makes of a template that held something before.
+    template <typename Load>
+    static Outcome Loaded(const Load& load) {
+        Outcome o;
+        Template t;
+        t.author = "before";
+        try {
+            o.loaded = load(t, o.report);
+        } catch (const std::bad_alloc&) {
+            o.outOfMemory = true;
+        }
         o.listCount = t.ListCount();
         const std::size_t failing = failingAllocation.exchange(0);
         EXPECT_TRUE(t.SaveToBytes(o.saved));
         failingAllocation = failing;
+        return o;
     }
 
     ParallelLoadSettings m_saved;
