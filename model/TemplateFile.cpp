@@ -1,5 +1,21 @@
 // The template file: signature 0xD0, the three information strings, the list
 // count, then every list as an item count and its item records.
+//
+// Loading streams the file through a buffer of its own, never holding it whole.
+// A large input (ParallelLoadSettings, model/ListWorkers.h) is parsed on a few
+// threads: the loading thread reads the file into one of a few circulating
+// buffers, finds the lists that lie whole in it from their count and length
+// fields alone (FindWholeLists, which allocates nothing), and hands those lists
+// with their buffer to a worker, which builds their items; the bytes after them,
+// the start of the next list, go on in a fresh buffer. Each worker fills only
+// its own lists and writes their links down; once every task is done the links
+// go into the index of list parents and the soundness check in file order, as
+// the sequential read puts them there. A list that no buffer holds whole (one
+// larger than a buffer, or the one the end of the file cuts) the loading thread
+// reads itself with the sequential code, so that every cut gives the very
+// report of the sequential read. The first failure in file order wins: memory
+// running out on a worker is thrown from Load once every thread has ended.
+// LoadFromBytes shares the path, its tasks being runs of lists of its span.
 #include "model/ByteCodec.h"
 #include "model/ListWorkers.h"
 #include "model/Template.h"
