@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace bench {
 
@@ -47,6 +48,16 @@ inline Template BuildTemplate(std::size_t items, std::size_t fanout) {
         }
     }
     return t;
+}
+
+// `t` as the editor holds a template that it opened from a file: started
+// afresh from its bytes.
+inline Template Reopened(const Template& t) {
+    std::vector<std::uint8_t> bytes;
+    t.SaveToBytes(bytes);
+    Template opened;
+    opened.LoadFromBytes(bytes);
+    return opened;
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 // Every allocation of this program is counted (operator new below), so the
 // growth is the history's whole cost: its records, their bookkeeping and the
 // allocator's rounding, whichever allocator the program is linked with.
+#include "bench/BenchTemplate.h"
 #include "bench/BenchTiming.h"
 #include "model/Template.h"
 #include "model/TemplateHistory.h"
@@ -79,12 +80,7 @@ Template LongFields(std::size_t length) {
         for (std::size_t b = 0; b < length; ++b) text[b] = static_cast<char>(0xC0 + (i + b / 5) % 64);
         lists[0][i].text = std::move(text);
     }
-    // Started afresh from its bytes, as a file opens.
-    std::vector<std::uint8_t> bytes;
-    t.SaveToBytes(bytes);
-    Template opened;
-    opened.LoadFromBytes(bytes);
-    return opened;
+    return bench::Reopened(t);
 }
 
 // Arg: the length of every field. Each iteration types kSteps letters, each a

@@ -11,12 +11,18 @@ TreeNodes::TreeNodes() {
 
 std::span<const TreeNodes::NodeId> TreeNodes::Children(NodeId node) const {
     const std::uint32_t slot = m_nodes[node].childSlot;
+    if ((slot & kBuiltChildren) != 0) {
+        const BuiltRange range = m_builtRanges[slot & ~kBuiltChildren];
+        return {m_builtChildren.data() + range.first, range.count};
+    }
     if (node != kRoot && slot == 0) return {};
     return m_childSlots[slot];
 }
 
 std::vector<TreeNodes::NodeId>& TreeNodes::ChildVector(NodeId parent) {
     Node& p = m_nodes[parent];
+    const std::uint32_t built = p.childSlot;
+    if ((built & kBuiltChildren) != 0) p.childSlot = 0;  // copied out below, for a change
     if (parent != kRoot && p.childSlot == 0) {
         if (!m_freeSlots.empty()) {
             p.childSlot = m_freeSlots.back();
@@ -26,7 +32,12 @@ std::vector<TreeNodes::NodeId>& TreeNodes::ChildVector(NodeId parent) {
             m_childSlots.emplace_back();
         }
     }
-    return m_childSlots[p.childSlot];
+    std::vector<NodeId>& children = m_childSlots[p.childSlot];
+    if ((built & kBuiltChildren) != 0) {
+        const BuiltRange range = m_builtRanges[built & ~kBuiltChildren];
+        children.assign(m_builtChildren.begin() + range.first, m_builtChildren.begin() + range.first + range.count);
+    }
+    return children;
 }
 
 const ByteString* TreeNodes::FixedLabel(NodeId node) const {
@@ -54,7 +65,7 @@ TreeNodes::NodeId TreeNodes::NewNode(NodeId parent, std::uint32_t row, ItemAddre
     } else {
         if (m_nodes.size() >= kMaxNodes) return kRoot;
         id = static_cast<NodeId>(m_nodes.size());
-        m_nodes.emplace_back();
+        m_nodes.push_back(Node{});
     }
     Node& n = m_nodes[id];
     n.parent = parent;
@@ -97,7 +108,7 @@ void TreeNodes::ReserveChildren(NodeId parent, std::size_t count) {
 
 void TreeNodes::FreeNode(NodeId node) {
     Node& n = m_nodes[node];
-    if (n.childSlot != 0) {
+    if (n.childSlot != 0 && (n.childSlot & kBuiltChildren) == 0) {
         std::vector<NodeId>().swap(m_childSlots[n.childSlot]);
         m_freeSlots.push_back(n.childSlot);
     }
@@ -143,10 +154,12 @@ void TreeNodes::Move(NodeId node, NodeId newParent, std::uint32_t row) {
 
 void TreeNodes::Clear() {
     m_nodes.clear();
-    m_nodes.emplace_back();  // the root
+    m_nodes.push_back(Node{});  // the root
     m_nodes[kRoot].flags = kLive;
     m_childSlots.clear();
     m_childSlots.emplace_back();  // slot 0: the top level
+    m_builtChildren.clear();
+    m_builtRanges.clear();
     m_freeSlots.clear();
     m_freeNodes = kRoot;
     m_itemCount = 0;

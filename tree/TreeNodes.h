@@ -9,8 +9,11 @@
 #include "model/Template.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TreeNodes {
@@ -97,24 +100,62 @@ private:
     static constexpr std::uint8_t kFixedLabel = 2;
     static constexpr std::uint8_t kImagesByRule = 4;
 
+    // Trivial, so that a new node array stays untouched until its nodes are
+    // written (see Uninitialised); Node{} is all zeros.
     struct Node {
-        NodeId parent = kRoot;  // for a free node: the next free node
-        std::uint32_t row = 0;
-        ItemAddress data = 0;
-        std::uint32_t childSlot = 0;  // index into m_childSlots; 0 = no children yet
-        std::uint8_t image = 0;
-        std::uint8_t selectedImage = 0;
-        std::uint8_t flags = 0;
+        NodeId parent;  // for a free node: the next free node
+        std::uint32_t row;
+        ItemAddress data;
+        std::uint32_t childSlot;  // index into m_childSlots (0 = no children yet), or see kBuiltChildren
+        std::uint8_t image;
+        std::uint8_t selectedImage;
+        std::uint8_t flags;
     };
     static_assert(sizeof(Node) == 20, "a node is what a million-item tree pays per item");
+    static_assert(std::is_trivially_default_constructible_v<Node>);
+
+    // Grows a vector without writing the new elements: a bulk build sizes the
+    // node array once, and each of its threads is the first to touch the pages
+    // of the nodes it fills, so that their page faults are taken in parallel.
+    template <typename T>
+    struct Uninitialised : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Uninitialised<U>;
+        };
+        Uninitialised() = default;
+        template <typename U>
+        Uninitialised(const Uninitialised<U>&) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    // A childSlot with this bit names a BuiltRange: children as a bulk build
+    // laid them out, all in one array, until a change copies them into a
+    // child slot of their own. A million items then take no heap block per parent.
+    static constexpr std::uint32_t kBuiltChildren = 0x80000000u;
+    struct BuiltRange {
+        std::uint32_t first;  // index into m_builtChildren
+        std::uint32_t count;
+    };
+
+    friend class TreeNodesFill;  // the bulk build, tree/TreeNodesBuild.cpp
 
     NodeId NewNode(NodeId parent, std::uint32_t row, ItemAddress data, std::uint8_t image, std::uint8_t selectedImage);
     std::vector<NodeId>& ChildVector(NodeId parent);
     void FreeNode(NodeId node);
     static void PictureByRule(Node& n, const Template& tmpl);
 
-    std::vector<Node> m_nodes;                      // m_nodes[0] is the root
-    std::vector<std::vector<NodeId>> m_childSlots;  // slot 0 holds the top-level items
+    std::vector<Node, Uninitialised<Node>> m_nodes;  // m_nodes[0] is the root
+    std::vector<std::vector<NodeId>> m_childSlots;   // slot 0 holds the top-level items
+    std::vector<NodeId, Uninitialised<NodeId>> m_builtChildren;
+    std::vector<BuiltRange, Uninitialised<BuiltRange>> m_builtRanges;
     std::vector<std::uint32_t> m_freeSlots;
     NodeId m_freeNodes = kRoot;  // head of the free-node chain
     std::size_t m_itemCount = 0;

@@ -7,8 +7,12 @@
 #include "model/Template.h"
 #include "tree/TreeNodes.h"
 
-// Every item reachable from list 0, depth first, each list entered at most
-// once (as TemplateWalk enters them), with the pictures of the rule and the
-// children of each parent reserved at once. Throws std::bad_alloc when memory
-// runs out; `tmpl` must not change meanwhile.
+// Every item reachable from list 0, each list entered at most once and by the
+// first item that names it in a depth-first walk (as TemplateWalk enters
+// them), with the pictures of the rule. A large template is built on a few
+// threads, all of them ended when this returns. Throws std::bad_alloc when
+// memory runs out, on whichever thread it ran out; `tmpl` must not change
+// meanwhile. Node ids follow the lists, not the tree's order.
 TreeNodes BuildTreeNodes(const Template& tmpl);
+// The same on `threads` threads (1: the caller's alone), whatever the size.
+TreeNodes BuildTreeNodes(const Template& tmpl, unsigned threads);

@@ -13,8 +13,10 @@
 //    delete, and of the other kinds of step (a create or paste that makes
 //    lists, the moves, a drop, a duplicate, replace-all), at 1,000 and at
 //    1,000,000 items, against the command they take back or repeat.
+#include "bench/BenchTemplate.h"
 #include "bench/BenchTiming.h"
 #include "bench/EditingFrame.h"
+#include "bench/QtBenchMain.h"
 #include "frame/EditHistory.h"
 #include "model/Cp1251.h"
 #include "model/SubtreePaste.h"
@@ -79,12 +81,7 @@ Template MakeTemplate(std::size_t items, std::size_t fanout, std::size_t topLeve
             while (children.size() < fanout && made < items) add(children);
         }
     }
-    // Held as the editor holds a template it opened from a file.
-    std::vector<std::uint8_t> bytes;
-    t.SaveToBytes(bytes);
-    Template opened;
-    opened.LoadFromBytes(bytes);
-    return opened;
+    return bench::Reopened(t);  // held as the editor holds a template it opened from a file
 }
 
 // The frame's part, reduced to what a property pane costs at least: a copy of
@@ -295,11 +292,7 @@ Template LongTextChain() {
         item.text = Bytes(l, MaxStringBytes);
         if (l + 1 < kLevels) item.childList = static_cast<std::int32_t>(l + 1);
     }
-    std::vector<std::uint8_t> bytes;
-    t.SaveToBytes(bytes);
-    Template opened;
-    opened.LoadFromBytes(bytes);
-    return opened;
+    return bench::Reopened(t);
 }
 
 void BM_Keystroke_DeepChain_vs_TopLevel(benchmark::State& state) {
@@ -528,11 +521,5 @@ BENCHMARK(BM_UndoRedoStep_vs_Command)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithApplication(argc, argv);
 }

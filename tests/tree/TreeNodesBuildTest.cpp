@@ -126,6 +126,10 @@ struct Shape {
     std::function<Template()> make;
 };
 
+void PrintTo(const Shape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
 const std::vector<Shape>& Shapes() {
     static const std::vector<Shape> shapes{
         {"NoLists", [] { return Template{}; }},
@@ -147,10 +151,46 @@ const std::vector<Shape>& Shapes() {
 
 class BuildShapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(BuildShapes, GivesEveryReachableItemInTreeOrder) {
+TEST_P(BuildShapes, GivesEveryReachableItemInTreeOrderOnAnyNumberOfThreads) {
     const Template tmpl = GetParam().make();
     const std::vector<BuiltNode> expected = Expected(tmpl);
     EXPECT_EQ(Walk(BuildTreeNodes(tmpl)), expected);
+    for (const unsigned threads : {1u, 2u, 3u, 4u, 7u})
+        EXPECT_EQ(Walk(BuildTreeNodes(tmpl, threads)), expected) << threads;
+}
+
+// The same edits on nodes built by one thread and by four, through the public
+// interface only: the store that a parallel build leaves behaves alike.
+TEST(BuiltNodes, TakeEditsAsNodesBuiltByOneThread) {
+    const Template tmpl = Damaged(100'000);
+    TreeNodes one = BuildTreeNodes(tmpl, 1);
+    TreeNodes four = BuildTreeNodes(tmpl, 4);
+    const auto edit = [&](TreeNodes& nodes) {
+        const auto at = [&](std::initializer_list<std::uint32_t> rows) {
+            TreeNodes::NodeId node = TreeNodes::kRoot;
+            for (const std::uint32_t row : rows) {
+                EXPECT_LT(row, nodes.Children(node).size());
+                node = nodes.Children(node)[row];
+            }
+            return node;
+        };
+        nodes.Remove(at({3}));
+        nodes.Remove(at({0, 1}));
+        for (std::uint32_t k = 0; k < 40; ++k) {
+            const TreeNodes::NodeId node = nodes.Insert(at({3, 2}), k % 3, 0x70000u + k, 2, 3);
+            EXPECT_EQ(nodes.Parent(node), at({3, 2}));
+        }
+        nodes.Move(at({3, 0}), at({4, 3, 1}), 0);
+        nodes.Move(at({5}), TreeNodes::kRoot, 0);
+        nodes.SetImages(at({0}), 6, 7);
+        EXPECT_EQ(nodes.Data(nodes.FindData(tmpl.Lists()[0][5].ChildListIndex() * 65536u + 3)),
+                  tmpl.Lists()[0][5].ChildListIndex() * 65536u + 3);
+        EXPECT_EQ(nodes.FindData(0x7FFF0000u), TreeNodes::kRoot);
+    };
+    edit(one);
+    edit(four);
+    EXPECT_EQ(Walk(four), Walk(one));
+    EXPECT_EQ(four.ItemCount(), one.ItemCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Nodes, BuildShapes, ::testing::ValuesIn(Shapes()),
