@@ -1,7 +1,8 @@
 // The structure behind the tree control: compact nodes in one array, children of
-// each parent as an index vector. A node holds its parent, its row, its item data
-// and its two image indices; labels are not copied here but derived from the
-// template through the item data (a label of its own is the rare exception).
+// each parent as an index vector (or, as BuildTreeNodes leaves them, a range of
+// one shared array). A node holds its parent, its row, its item data and its two
+// image indices; labels are not copied here but derived from the template
+// through the item data (a label of its own is the rare exception).
 //
 // Standard C++ only; the Qt model in TreeItemModel adapts it and sends the signals.
 #pragma once
