@@ -3,6 +3,7 @@
 #include "tree/ItemRules.h"
 
 #include <cassert>
+#include <type_traits>
 #include <utility>
 
 TreeNodes::TreeNodes() {
@@ -153,14 +154,17 @@ void TreeNodes::Move(NodeId node, NodeId newParent, std::uint32_t row) {
 }
 
 void TreeNodes::Clear() {
-    m_nodes.clear();
+    // The memory goes too: the nodes of the next build are made apart (BuildTreeNodes)
+    // and must not stand beside these.
+    const auto release = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
+    release(m_nodes);
     m_nodes.push_back(Node{});  // the root
     m_nodes[kRoot].flags = kLive;
-    m_childSlots.clear();
+    release(m_childSlots);
     m_childSlots.emplace_back();  // slot 0: the top level
-    m_builtChildren.clear();
-    m_builtRanges.clear();
-    m_freeSlots.clear();
+    release(m_builtChildren);
+    release(m_builtRanges);
+    release(m_freeSlots);
     m_freeNodes = kRoot;
     m_itemCount = 0;
     m_fixedLabels.clear();
