@@ -60,8 +60,8 @@ void BM_BuildTreeNodes_1M_Threads(benchmark::State& state) {
     double built = 0, alone = 0;
     for (auto _ : state) {
         {
-            const double s = Seconds([&] { benchmark::DoNotOptimize(BuildTreeNodes(tmpl, 1).ItemCount()); });
-            alone += s;
+            std::optional<TreeNodes> one;  // given back after the timing, as below
+            alone += Seconds([&] { one.emplace(BuildTreeNodes(tmpl, 1)); });
         }
         std::optional<TreeNodes> nodes;
         const double s = Seconds([&] { nodes.emplace(BuildTreeNodes(tmpl, threads)); });
