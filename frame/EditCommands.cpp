@@ -114,7 +114,7 @@ void CMainFrame::InstallEditKeys() {
         indent->setShortcuts(
             {QKeySequence(Qt::CTRL | Qt::Key_Right), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right)});
     // Typing into another field starts a step of its own.
-    connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { History().BreakMerge(); });
     ResetHistory();
 }
 

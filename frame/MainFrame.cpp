@@ -67,7 +67,11 @@ CMainFrame::CMainFrame(Template& tmpl, FrameServices& services, CRecentFileList&
         this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The focus moves while the child widgets go, after this window's own members
+    // are gone: its history must not hear of that.
+    disconnect(m_focusWatch);
+}
 
 bool CMainFrame::LoadFrame() {
     CreateActions();

@@ -242,7 +242,8 @@ private:
     KnownFile m_knownFile;
     // Undo and redo; every change to the template is recorded here on its way in.
     EditHistory m_editHistory{m_template};
-    FindBar* m_findBar = nullptr;  // above the tree, hidden until Find
+    QMetaObject::Connection m_focusWatch;  // a change of focus ends the step that typing merges into
+    FindBar* m_findBar = nullptr;          // above the tree, hidden until Find
     TreeContextMenu* m_treeMenu = nullptr;
     TreeDragDrop* m_treeDrags = nullptr;
 };

@@ -49,6 +49,8 @@ TemplatePreload::TemplatePreload(const QString& path)
     } catch (const std::system_error&) {
         // No thread to be had: the file is read when the window opens it.
         m_result.reset();
+    } catch (const std::bad_alloc&) {
+        m_result.reset();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "model/ListWorkers.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,8 @@ ListWorkers::ListWorkers(std::vector<ItemList>& lists, ParseLists parse, unsigne
             m_threads.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             break;  // the system gives no more threads: those that run will do
+        } catch (const std::bad_alloc&) {
+            break;  // nor the memory for another one
         }
     }
 }

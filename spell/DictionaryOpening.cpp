@@ -1,5 +1,6 @@
 #include "spell/DictionaryOpening.h"
 
+#include <new>
 #include <system_error>
 
 namespace spell {
@@ -10,6 +11,8 @@ DictionaryOpening::DictionaryOpening(Open open, std::function<void()> ready)
         m_thread = std::thread(&DictionaryOpening::Run, this);
     } catch (const std::system_error&) {
         // No thread to be had (a process at its limit): open them here, late rather than never.
+        Run();
+    } catch (const std::bad_alloc&) {
         Run();
     }
 }
