@@ -49,6 +49,7 @@ private:
 TreeDragDrop::TreeDragDrop(CTemplateTree& tree, QString mimeType, Handlers handlers)
     : QObject(&tree),
       m_tree(tree),
+      m_viewport(tree.viewport()),
       m_mimeType(std::move(mimeType)),
       m_handlers(std::move(handlers)),
       m_indicator(new DropIndicator(tree.viewport())) {
@@ -68,7 +69,7 @@ TreeDragDrop::TreeDragDrop(CTemplateTree& tree, QString mimeType, Handlers handl
 TreeDragDrop::~TreeDragDrop() = default;
 
 bool TreeDragDrop::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_tree.viewport()) return false;
+    if (watched != m_viewport) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:

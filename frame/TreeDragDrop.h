@@ -89,6 +89,9 @@ private:
     void EndHover();
 
     CTemplateTree& m_tree;
+    // Compared with by address: the viewport's last events arrive while the
+    // tree is being destroyed, when the tree can no longer be asked for it.
+    const QObject* m_viewport;
     QString m_mimeType;
     Handlers m_handlers;
     QWidget* m_indicator;  // child of the viewport

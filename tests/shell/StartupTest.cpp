@@ -358,6 +358,8 @@ TEST_F(ShellTest, DamagedCommandLineFileGivesTheSameNoteAsAnOpenOfIt) {
     const QString opened = StatusText(*frame);
     ASSERT_NE(opened, QStringLiteral("Готово"));
     Stop();
+    // Away from the toolbar: a window that opens under a resting pointer shows the prompt of the button there.
+    QCursor::setPos(0, 0);
     Start({Path("cut.tlv")});
     EXPECT_EQ(StatusText(*frame), opened);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
