@@ -29,6 +29,27 @@ void CompactString::Build(const char* bytes, std::size_t length) {
     SetHeap(block, stored);
 }
 
+void CompactString::BuildJoined(std::string_view head, std::string_view middle, std::string_view tail) {
+    const std::size_t length = head.size() + middle.size() + tail.size();
+    char* out = reinterpret_cast<char*>(m_raw);
+    std::uint32_t stored = 0;
+    if (length > kInlineBytes) {
+        stored = HeapLength(length);
+        out = static_cast<char*>(std::malloc(length));
+        if (out == nullptr) throw std::bad_alloc();
+    }
+    // memcpy is not given the null pointer of an empty view.
+    for (const std::string_view part : {head, middle, tail}) {
+        if (part.empty()) continue;
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
+    if (length > kInlineBytes)
+        SetHeap(out - length, stored);
+    else
+        m_raw[kTagByte] = static_cast<unsigned char>(length);
+}
+
 void CompactString::SetHeap(char* block, std::uint32_t length) noexcept {
     std::memcpy(m_raw + kPointerOffset, &block, sizeof block);
     std::memcpy(m_raw + kSizeOffset, &length, sizeof length);
@@ -47,10 +68,7 @@ void CompactString::Assign(std::string_view bytes) {
         std::memmove(HeapData(), bytes.data(), bytes.size());
         return;
     }
-    const std::less<const char*> before;
-    const bool ownBytes =
-        OnHeap() && !before(bytes.data(), HeapData()) && before(bytes.data(), HeapData() + HeapSize());
-    if (OnHeap() && bytes.size() > kInlineBytes && !ownBytes) {
+    if (OnHeap() && bytes.size() > kInlineBytes && !OverlapsBlock(bytes)) {
         // A long text one key press longer or shorter: the allocator mostly
         // resizes the block where it lies, within its size class, where a new
         // block would cost an allocation and a release per key press.
@@ -65,6 +83,48 @@ void CompactString::Assign(std::string_view bytes) {
     // failed allocation leaves the old value.
     CompactString fresh(bytes);
     *this = std::move(fresh);
+}
+
+void CompactString::Replace(std::size_t offset, std::size_t count, std::string_view bytes) {
+    const std::size_t length = size();
+    if (offset > length || count > length - offset) throw std::out_of_range("CompactString::Replace");
+    const std::size_t kept = length - count;
+    if (bytes.size() > std::numeric_limits<std::size_t>::max() - kept) throw std::length_error("CompactString");
+    const std::size_t newLength = kept + bytes.size();
+    if (OnHeap() && newLength > kInlineBytes && !OverlapsBlock(bytes)) {
+        const std::uint32_t stored = HeapLength(newLength);
+        char* block = HeapData();
+        const std::size_t tail = kept - offset;
+        if (newLength > length) {
+            // Grown before anything moves, so that a failure leaves the old value.
+            char* grown = static_cast<char*>(std::realloc(block, newLength));
+            if (grown == nullptr) throw std::bad_alloc();
+            block = grown;
+            SetHeap(block, static_cast<std::uint32_t>(length));  // the old block is gone
+        }
+        std::memmove(block + offset + bytes.size(), block + offset + count, tail);
+        if (!bytes.empty()) std::memcpy(block + offset, bytes.data(), bytes.size());
+        if (newLength < length) {
+            // Shrunk after the tail moved. Should the allocator refuse even that,
+            // the value is whole in the larger block, which then stays.
+            if (char* shrunk = static_cast<char*>(std::realloc(block, newLength))) block = shrunk;
+        }
+        SetHeap(block, stored);
+        return;
+    }
+    // Into the object, out of it, or from this string's own bytes: built aside
+    // first, so that the bytes stay readable and a failed allocation leaves the
+    // old value.
+    const std::string_view old(*this);
+    CompactString fresh;
+    fresh.BuildJoined(old.substr(0, offset), bytes, old.substr(offset + count));
+    *this = std::move(fresh);
+}
+
+bool CompactString::OverlapsBlock(std::string_view bytes) const noexcept {
+    if (!OnHeap() || bytes.empty()) return false;
+    const std::less<const char*> before;
+    return before(bytes.data(), HeapData() + HeapSize()) && before(HeapData(), bytes.data() + bytes.size());
 }
 
 CompactString& CompactString::operator=(const CompactString& other) {

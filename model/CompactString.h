@@ -6,8 +6,9 @@
 // NUL beside it). Every byte value, 0 included, is kept; the length is counted, never
 // terminated. It converts to std::string_view for reading and is built from
 // anything that converts to one (ByteString, string literals), so that most code
-// reads it as it read a std::string. It is not edited in place: a new value is
-// assigned whole, which is how the template's operations change a field.
+// reads it as it read a std::string. A new value is assigned whole (Assign), or
+// the bytes between a kept prefix and suffix are replaced where they lie
+// (Replace), which is how undo and redo change a long field a keystroke at a time.
 //
 // Standard C++ only, like the rest of the model.
 #pragma once
@@ -51,6 +52,14 @@ public:
     // Replaces the bytes, which may be this string's own; a heap block is
     // reused at the same length and resized otherwise.
     void Assign(std::string_view bytes);
+    // Replaces the `count` bytes at `offset` with `bytes`, which may be this
+    // string's own; an offset past the end, or a count past it, throws
+    // std::out_of_range and changes nothing. A string that stays on the heap
+    // keeps its block, resized where the allocator can, and only the bytes after
+    // the replaced ones move: a keystroke in a long text costs a move of its tail,
+    // not a new block and a copy of the whole. A failed allocation leaves the old
+    // value, as Assign does.
+    void Replace(std::size_t offset, std::size_t count, std::string_view bytes);
 
     std::size_t size() const noexcept { return OnHeap() ? HeapSize() : m_raw[kTagByte]; }
     bool empty() const noexcept { return size() == 0; }
@@ -94,6 +103,10 @@ private:
     }
     // Fills an object that holds nothing (its heap block, if any, already gone).
     void Build(const char* bytes, std::size_t length);
+    // The same for the bytes of `head`, `middle` and `tail` one after another.
+    void BuildJoined(std::string_view head, std::string_view middle, std::string_view tail);
+    // True when any of `bytes` lies in this string's heap block.
+    bool OverlapsBlock(std::string_view bytes) const noexcept;
     void SetHeap(char* block, std::uint32_t length) noexcept;
     void Release() noexcept;
     void Take(CompactString& other) noexcept {

@@ -151,6 +151,16 @@ bool Template::SetItemProperties(ItemAddress address, std::string_view name, std
     return true;
 }
 
+bool Template::ReplaceInItemString(ItemAddress address, ItemString which, std::size_t offset, std::size_t count,
+                                   std::string_view bytes) {
+    TemplateItem* item = MutableItemAt(address);
+    if (item == nullptr) return false;
+    CompactString& field = which == ItemString::Name ? item->name : item->text;
+    if (offset > field.size() || count > field.size() - offset) return false;
+    field.Replace(offset, count, bytes);
+    return true;
+}
+
 bool Template::SetItemKind(ItemAddress address, std::uint8_t kind) {
     TemplateItem* item = MutableItemAt(address);
     if (item == nullptr) return false;

@@ -71,6 +71,14 @@ public:
     // Assigns the five editable fields; false when the address is invalid.
     bool SetItemProperties(ItemAddress address, std::string_view name, std::string_view text, std::uint8_t choiceOne,
                            std::uint8_t newLine, std::uint8_t tab);
+    // Replaces the `count` bytes at `offset` of the item's name or text with
+    // `bytes`, leaving the bytes around them where they lie (CompactString::Replace):
+    // how the history writes a step in a long field without copying it whole.
+    // False (and nothing written) when the address is invalid or the bytes to
+    // replace lie beyond the string's end.
+    enum class ItemString : std::uint8_t { Name, Text };
+    bool ReplaceInItemString(ItemAddress address, ItemString which, std::size_t offset, std::size_t count,
+                             std::string_view bytes);
     // Sets the item's kind byte (no editing command changes a kind; tools and
     // tests give items any byte). False when the address is invalid.
     bool SetItemKind(ItemAddress address, std::uint8_t kind);

@@ -1,6 +1,7 @@
 #include "model/TemplateHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -38,6 +39,35 @@ bool WriteField(Template& tmpl, ItemAddress address, ItemField field, std::strin
                                   field == ItemField::Text ? value : std::string_view(item->text),
                                   flag(ItemField::ChoiceOne, item->choiceOne), flag(ItemField::NewLine, item->newLine),
                                   flag(ItemField::Tab, item->tab));
+}
+
+// The item string a name or text field is kept in; nothing for a flag.
+std::optional<Template::ItemString> StringField(ItemField field) {
+    switch (field) {
+    case ItemField::Name: return Template::ItemString::Name;
+    case ItemField::Text: return Template::ItemString::Text;
+    case ItemField::ChoiceOne:
+    case ItemField::NewLine:
+    case ItemField::Tab: break;
+    }
+    return std::nullopt;
+}
+
+// Turns one field into the other side of `change` (its after string when
+// `toAfter`, else its before string), which it must fit. A name or text has only
+// the bytes between the common ends replaced where they lie, so that a keystroke
+// in a long field moves its tail instead of building and copying the whole value
+// twice; a flag is written whole.
+bool WriteChange(Template& tmpl, ItemAddress address, ItemField field, const TextChange& change, bool toAfter) {
+    const std::string& from = toAfter ? change.Removed() : change.Inserted();
+    const std::string& to = toAfter ? change.Inserted() : change.Removed();
+    if (const std::optional<Template::ItemString> which = StringField(field))
+        return tmpl.ReplaceInItemString(address, *which, change.Prefix(), from.size(), to);
+    const TemplateItem* item = tmpl.ItemAt(address);
+    if (item == nullptr) return false;
+    ByteString flag;
+    const std::string_view now = FieldValue(*item, field, flag);
+    return WriteField(tmpl, address, field, toAfter ? change.After(now) : change.Before(now));
 }
 
 // The index that list `list` has after `removed` left the template.
@@ -271,7 +301,15 @@ bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, std
     field(ItemField::Tab, flags[2], FlagBytes(tab));
     // A merge reads the field's value before the edit, so it comes first.
     const bool merged = edits.size() == 1 && MergeProperty(address, edits.front(), lone, key);
-    tmpl.SetItemProperties(address, name, text, choiceOne, newLine, tab);
+    // The name and the text take only the bytes their change holds; the flags,
+    // and the strings as they now stand (their own bytes, which leave them as
+    // they are), are then written together.
+    for (const FieldEdit& edit : edits) {
+        if (const std::optional<Template::ItemString> which = StringField(edit.field))
+            tmpl.ReplaceInItemString(address, *which, edit.change.Prefix(), edit.change.Removed().size(),
+                                     edit.change.Inserted());
+    }
+    tmpl.SetItemProperties(address, item->name, item->text, choiceOne, newLine, tab);
     if (!edits.empty() && !merged) Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
     return true;
 }
@@ -551,10 +589,7 @@ bool TemplateHistory::ApplyPart(Part& part, Template& tmpl, bool done, HistoryCh
             const std::string_view now = FieldValue(*item, edit.field, flag);
             if (!(done ? edit.change.FitsBefore(now) : edit.change.FitsAfter(now))) return false;
         }
-        for (const FieldEdit& edit : s->edits) {
-            const std::string_view now = FieldValue(*tmpl.ItemAt(s->address), edit.field, flag);
-            WriteField(tmpl, s->address, edit.field, done ? edit.change.After(now) : edit.change.Before(now));
-        }
+        for (const FieldEdit& edit : s->edits) WriteChange(tmpl, s->address, edit.field, edit.change, done);
         change.scope = HistoryChange::Scope::Properties;
         change.select = s->address;
         change.field = s->edits.front().field;

@@ -222,8 +222,8 @@ public:
 
 private:
     // A flag's value is its one byte; a long field's step keeps only the bytes
-    // that changed (TextChange), and undo and redo rebuild the whole value
-    // from the item's field as it stands.
+    // that changed (TextChange), and undo and redo replace those bytes in the
+    // item's field as it stands.
     struct FieldEdit {
         ItemField field;
         TextChange change;

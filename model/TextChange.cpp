@@ -7,11 +7,16 @@
 
 namespace {
 
-// How many leading bytes of a and b, n each, are equal. Eight bytes are
-// compared at a time: a keystroke compares the whole field, which may be
-// 64 KiB long.
+// Equal bytes are first skipped a block at a time with memcmp, which the C
+// library runs with the widest vectors the processor has; the block that differs
+// is then searched eight bytes at a time. A keystroke compares the whole field,
+// which may be 64 KiB long, and that comparison is most of recording it.
+constexpr std::size_t kBlock = 256;
+
+// How many leading bytes of a and b, n each, are equal.
 std::size_t EqualPrefix(const char* a, const char* b, std::size_t n) {
     std::size_t i = 0;
+    while (n - i >= kBlock && std::memcmp(a + i, b + i, kBlock) == 0) i += kBlock;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t x = 0;
         std::uint64_t y = 0;
@@ -26,6 +31,7 @@ std::size_t EqualPrefix(const char* a, const char* b, std::size_t n) {
 // The same for the trailing bytes of a and b, each ending at its pointer.
 std::size_t EqualSuffix(const char* aEnd, const char* bEnd, std::size_t n) {
     std::size_t i = 0;
+    while (n - i >= kBlock && std::memcmp(aEnd - i - kBlock, bEnd - i - kBlock, kBlock) == 0) i += kBlock;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t x = 0;
         std::uint64_t y = 0;

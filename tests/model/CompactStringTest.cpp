@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +117,106 @@ TEST(CompactString, AssigningItselfOrItsOwnBytesKeepsThem) {
         // The tail of its own bytes: from a block into the object, or within either.
         value.Assign(std::string_view(value).substr(1));
         EXPECT_EQ(std::string_view(value), std::string_view(s.bytes).substr(1));
+    }
+}
+
+// Replacing the bytes between a kept prefix and suffix: in a block that stays,
+// grows or shrinks, into and out of the object across its 15 bytes, at either
+// end and in the middle, with bytes of every value.
+TEST(CompactString, ReplacesTheBytesBetweenAPrefixAndASuffix) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::size_t offset;
+        std::size_t count;
+        std::string with;
+        std::string expected;
+    };
+    const std::string long40 = Bytes(40);
+    const std::string other = Bytes(16, 3);
+    const std::string inl = "abcdefghijklm";  // 13 bytes, inside the object
+    const std::vector<Case> cases = {
+        {"a letter typed inside a long text", long40, 17, 0, "Z", long40.substr(0, 17) + "Z" + long40.substr(17)},
+        {"a letter deleted inside a long text", long40, 17, 1, "", long40.substr(0, 17) + long40.substr(18)},
+        {"a letter overtyped in a long text", long40, 39, 1, std::string(1, '\0'),
+         long40.substr(0, 39) + std::string(1, '\0')},
+        {"typed at the start of a long text", long40, 0, 0, "\xC0\xFF", "\xC0\xFF" + long40},
+        {"typed at the end of a long text", long40, 40, 0, "\xC0\xFF", long40 + "\xC0\xFF"},
+        {"a long text half replaced by more", long40, 5, 20, other, long40.substr(0, 5) + other + long40.substr(25)},
+        {"a long text cut to the shortest on the heap", long40, 8, 24, "", long40.substr(0, 8) + long40.substr(32)},
+        {"a long text cut into the object", long40, 3, 30, "q", long40.substr(0, 3) + "q" + long40.substr(33)},
+        {"a long text emptied", long40, 0, 40, "", ""},
+        {"an inline text grown to 15", inl, 13, 0, "no", "abcdefghijklmno"},
+        {"an inline text grown to 16, out of the object", inl, 2, 0, "123", "ab123cdefghijklm"},
+        {"an inline text grown to a long one", inl, 6, 1, long40, "abcdef" + long40 + "hijklm"},
+        {"an inline text shrunk", inl, 0, 12, "", "m"},
+        {"an empty string given bytes", "", 0, 0, "\x01\x02", "\x01\x02"},
+        {"nothing replaced by nothing", long40, 20, 0, "", long40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompactString value(c.start);
+        const char* block = value.data();
+        value.Replace(c.offset, c.count, c.with);
+        EXPECT_EQ(std::string_view(value), c.expected);
+        EXPECT_EQ(value.HeapBytes(), c.expected.size() > CompactString::kInlineBytes ? c.expected.size() : 0u);
+        if (c.start.size() > CompactString::kInlineBytes && c.with.size() == c.count) {
+            EXPECT_EQ(value.data(), block) << "a change of the same length stays in its block";
+        }
+        const CompactString copy(value);
+        EXPECT_EQ(std::string_view(copy), c.expected);
+    }
+}
+
+TEST(CompactString, ReplacesWithItsOwnBytes) {
+    for (const Sample& s : Samples()) {
+        if (s.bytes.size() < 4) continue;
+        SCOPED_TRACE(s.what);
+        const std::size_t n = s.bytes.size();
+        // Its own tail before itself (grows, maybe out of the object or into a
+        // moved block), then its own head over its tail (shrinks).
+        CompactString value(s.bytes);
+        value.Replace(0, 0, std::string_view(value).substr(n / 2));
+        std::string expected = s.bytes.substr(n / 2) + s.bytes;
+        EXPECT_EQ(std::string_view(value), expected);
+        value.Replace(3, value.size() - 3, std::string_view(value).substr(0, 2));
+        expected = expected.substr(0, 3) + expected.substr(0, 2);
+        EXPECT_EQ(std::string_view(value), expected);
+    }
+}
+
+TEST(CompactString, AReplaceBeyondTheEndThrowsAndKeepsTheValue) {
+    for (const std::string& start : {std::string("short"), Bytes(30)}) {
+        SCOPED_TRACE(start.size());
+        CompactString value(start);
+        EXPECT_THROW(value.Replace(start.size() + 1, 0, "x"), std::out_of_range);
+        EXPECT_THROW(value.Replace(2, start.size() - 1, "x"), std::out_of_range);
+        EXPECT_EQ(std::string_view(value), start);
+    }
+}
+
+// Many replaces of every size at random places, across the 15-byte edge in
+// both directions, against std::string doing the same.
+TEST(CompactString, ReplacesAsAStdStringDoes) {
+    std::mt19937 rng(20270102);
+    std::string shadow;
+    CompactString value;
+    for (int step = 0; step < 4000; ++step) {
+        const std::size_t offset = rng() % (shadow.size() + 1);
+        const std::size_t count = rng() % (shadow.size() - offset + 1) % 6;
+        // Longer texts shrink more often, so that the length wanders around the edge.
+        const std::size_t added = rng() % (shadow.size() > CompactString::kInlineBytes ? 4 : 9);
+        std::string with = Bytes(added, static_cast<unsigned>(step));
+        if (rng() % 4 == 0 && !shadow.empty()) {
+            const std::size_t from = rng() % shadow.size();
+            with = shadow.substr(from, std::min<std::size_t>(added, shadow.size() - from));
+            value.Replace(offset, count, std::string_view(value).substr(from, with.size()));
+        } else {
+            value.Replace(offset, count, with);
+        }
+        shadow.replace(offset, count, with);
+        ASSERT_EQ(std::string_view(value), shadow) << "step " << step;
+        ASSERT_EQ(value.HeapBytes(), shadow.size() > CompactString::kInlineBytes ? shadow.size() : 0u);
     }
 }
 

@@ -49,6 +49,46 @@ TEST(TextChange, KeepsOnlyTheMiddleAndRebuildsBothSides) {
     }
 }
 
+// Long strings are compared a block at a time, then eight bytes, then one: a
+// byte changed, inserted or removed on either side of every such edge is found
+// with the exact prefix and suffix around it.
+TEST(TextChange, FindsTheChangedByteAtEveryPlaceInALongString) {
+    for (const std::size_t length : {7u, 8u, 9u, 255u, 256u, 257u, 520u, 4000u}) {
+        std::string before(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) before[i] = static_cast<char>('A' + i % 23);
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{255}, std::size_t{256},
+              std::size_t{257}, std::size_t{263}, std::size_t{264}, length / 2, length - 1}) {
+            if (at >= length) continue;
+            SCOPED_TRACE(std::to_string(length) + " bytes, at " + std::to_string(at));
+            std::string replaced = before;
+            replaced[at] = '\xFF';
+            const TextChange change = TextChange::Between(before, replaced);
+            EXPECT_EQ(change.Prefix(), at);
+            EXPECT_EQ(change.Suffix(), length - at - 1);
+            EXPECT_EQ(change.Inserted(), "\xFF");
+
+            // A second byte changed at the end: the suffix stops there, however far it is.
+            std::string twice = replaced;
+            twice[length - 1] = '\xFE';
+            const TextChange both = TextChange::Between(before, twice);
+            EXPECT_EQ(both.Prefix(), at);
+            EXPECT_EQ(both.Suffix(), 0u);
+
+            const std::string inserted = before.substr(0, at) + '\xFF' + before.substr(at);
+            const TextChange insert = TextChange::Between(before, inserted);
+            EXPECT_EQ(insert.Prefix(), at);
+            EXPECT_EQ(insert.Suffix(), length - at);
+            EXPECT_EQ(insert.Removed(), "");
+
+            const TextChange removal = TextChange::Between(inserted, before);
+            EXPECT_EQ(removal.Prefix(), at);
+            EXPECT_EQ(removal.Suffix(), length - at);
+            EXPECT_EQ(removal.Removed(), "\xFF");
+        }
+    }
+}
+
 TEST(TextChange, AStringOfAnotherLengthDoesNotFit) {
     const TextChange change = TextChange::Between("0123456789", "0123x456789");
     EXPECT_FALSE(change.FitsAfter("0123456789"));
