@@ -41,6 +41,10 @@ bool WriteField(Template& tmpl, ItemAddress address, ItemField field, std::strin
                                   flag(ItemField::Tab, item->tab));
 }
 
+// Below this many bytes kept around a change, writing the whole new value is
+// cheaper than replacing the changed bytes in place.
+constexpr std::size_t kSpliceFromKeptBytes = 256;
+
 // The item string a name or text field is kept in; nothing for a flag.
 std::optional<Template::ItemString> StringField(ItemField field) {
     switch (field) {
@@ -301,15 +305,23 @@ bool TemplateHistory::SetItemProperties(Template& tmpl, ItemAddress address, std
     field(ItemField::Tab, flags[2], FlagBytes(tab));
     // A merge reads the field's value before the edit, so it comes first.
     const bool merged = edits.size() == 1 && MergeProperty(address, edits.front(), lone, key);
-    // The name and the text take only the bytes their change holds; the flags,
-    // and the strings as they now stand (their own bytes, which leave them as
-    // they are), are then written together.
+    // A long name or text takes only the bytes its change holds, where they lie;
+    // a short one is written whole, which costs less than finding the place. The
+    // flags, and a spliced string as it now stands (its own bytes, which leave it
+    // as it is), are then written together.
+    std::string_view newName = name;
+    std::string_view newText = text;
     for (const FieldEdit& edit : edits) {
-        if (const std::optional<Template::ItemString> which = StringField(edit.field))
-            tmpl.ReplaceInItemString(address, *which, edit.change.Prefix(), edit.change.Removed().size(),
-                                     edit.change.Inserted());
+        const std::optional<Template::ItemString> which = StringField(edit.field);
+        if (!which || edit.change.Prefix() + edit.change.Suffix() < kSpliceFromKeptBytes) continue;
+        tmpl.ReplaceInItemString(address, *which, edit.change.Prefix(), edit.change.Removed().size(),
+                                 edit.change.Inserted());
+        if (*which == Template::ItemString::Name)
+            newName = item->name;
+        else
+            newText = item->text;
     }
-    tmpl.SetItemProperties(address, item->name, item->text, choiceOne, newLine, tab);
+    tmpl.SetItemProperties(address, newName, newText, choiceOne, newLine, tab);
     if (!edits.empty() && !merged) Record(EditKind::Properties, PropertyStep{address, std::move(edits), key});
     return true;
 }
