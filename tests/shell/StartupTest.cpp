@@ -21,6 +21,10 @@
 
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using Answer = FrameServices::Answer;
@@ -332,6 +336,21 @@ TEST_F(ShellTest, CommandLineFileShowsTheTreeThatOpeningItShows) {
     ASSERT_TRUE(frame->OpenTemplateFile(Path("nested.tlv")));
     EXPECT_EQ(shown(), expected);
 }
+
+#ifndef Q_OS_WIN
+// A FIFO that nobody writes to, named on the command line: the reading ahead
+// must neither wait for a writer nor keep the window from starting.
+TEST_F(ShellTest, AFifoOnTheCommandLineIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe.tlv")).constData(), 0600), 0);
+    Stop();
+    QCursor::setPos(0, 0);
+    Start({Path("pipe.tlv")});
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Тальвер - создать"));
+    EXPECT_TRUE(StatusText(*frame).startsWith(QStringLiteral("Не удалось открыть файл ")))
+        << StatusText(*frame).toStdString();
+    EXPECT_EQ(TreeRows(*frame->m_pTree), QStringList{QStringLiteral("Новый раздел")});
+}
+#endif
 
 TEST(TemplatePreload, GivesItsReadingOnceAndOnlyForItsOwnFile) {
     QTemporaryDir dir;
