@@ -115,6 +115,16 @@ public:
         return String(item.name) && String(item.text);
     }
 
+    // Passes over one whole item record, its leading field, flags and both
+    // strings, reading nothing into anything; false where the end cuts it, as
+    // for a record that the reads above would not take.
+    bool SkipItemRecord() {
+        if (!Has(8)) return false;
+        m_pos += 8;
+        std::string_view bytes;
+        return NextBytes(bytes) && NextBytes(bytes);
+    }
+
 private:
     // The next string's bytes, where they lie in the input.
     bool NextBytes(std::string_view& bytes) {

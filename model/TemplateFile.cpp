@@ -327,38 +327,24 @@ void ReadWholeLists(std::span<const std::uint8_t> bytes, std::size_t first, std:
 }
 
 // How many lists from `first` on lie whole at the start of `bytes`, and how
-// many bytes they take: read from their count and length fields alone, with
-// exactly the bounds that ReadList checks. Stops after `budget` bytes.
+// many bytes they take: read from their count and length fields alone, by the
+// reader that ReadList uses, so with its very bounds. Stops after `budget` bytes.
 struct WholeLists {
     std::size_t count = 0;
     std::size_t bytes = 0;
 };
 WholeLists FindWholeLists(std::span<const std::uint8_t> bytes, std::size_t first, std::size_t listCount,
                           std::size_t budget) {
-    const std::uint8_t* p = bytes.data();
-    const std::size_t size = bytes.size();
-    const auto u16 = [p](std::size_t at) { return static_cast<std::size_t>(p[at] | (p[at + 1] << 8)); };
+    bytecodec::Reader in(bytes);
     WholeLists found;
     while (first + found.count < listCount && found.bytes < budget) {
-        std::size_t at = found.bytes;
-        if (size - at < 2) break;
-        const std::size_t items = u16(at);
-        at += 2;
-        std::size_t i = 0;
-        for (; i < items; ++i) {
-            // The leading field and the flags, then each string's length and bytes.
-            if (size - at < 10) break;
-            const std::size_t name = u16(at + 8);
-            at += 10;
-            if (size - at < name + 2) break;
-            const std::size_t text = u16(at + name);
-            at += name + 2;
-            if (size - at < text) break;
-            at += text;
-        }
-        if (i < items) break;
+        std::uint16_t items = 0;
+        if (!in.U16(items)) break;
+        std::size_t whole = 0;
+        while (whole < items && in.SkipItemRecord()) ++whole;
+        if (whole < items) break;
         ++found.count;
-        found.bytes = at;
+        found.bytes = in.Offset();
     }
     return found;
 }
