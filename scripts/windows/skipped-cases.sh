@@ -111,6 +111,7 @@ declare -A linux_only=(
   # The Debian package.
   [packaging.DebianPackagePassesLintianAndStarts]="builds the .deb with dpkg-deb and checks it with lintian; the Windows packages are the zip and the MSI, checked by editor.sh and msi.sh"
   [shell.CommandLine.QtIsGivenTheProgramNameAloneAndTheProgramEveryArgument]="the UTF-8 argv of main(); on Windows the program takes the wide command line"
+  [shell.ShellTest.AFifoOnTheCommandLineIsRefusedWithoutWaiting]="a FIFO made with mkfifo(); Windows has no named FIFOs in its file system (FileRead.OnlyRegularTemplateFilesAreReadAndNothingWaits covers what Windows names)"
   [shell.ShellTest.CapAndNumPanesFollowRealKeyPresses]="X11 lock keys (XkbGetIndicatorState); windows.ShellTest.LockKeyPanesFollowTheKeysAsWindowsKeepsThem reads GetKeyState"
 )
 
